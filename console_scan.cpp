@@ -1,12 +1,59 @@
 #include "console_scan.h"
 
-#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The powers of ten that a double holds exactly: 5^22 < 2^53 but 5^23 > 2^53.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The nearest double to an accepted number text, when one IEEE operation gives it: a text whose significant
+// digits make an integer w <= 2^53 and whose decimal exponent k lies in [-22, 22] is w * 10^k, and w and 10^|k|
+// are both exact doubles, so a single multiplication or division rounds the exact value once, to nearest.
+// Returns false for every other text (more digits, a larger exponent), which needs the general conversion.
+bool exact_double(const char* p, const char* end, double* value) {
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    std::uint64_t w = 0;
+    int significant = 0;
+    int exponent = 0;
+    bool point = false;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            point = true;
+            continue;
+        }
+        if (significant == 0 && *p == '0') {  // a leading zero adds nothing but its place
+            if (point) --exponent;
+            continue;
+        }
+        if (significant == 19) return false;  // 10^19 - 1 < 2^64: w cannot overflow before this
+        w = w * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++significant;
+        if (point) --exponent;
+    }
+    if (p < end) {  // the exponent, whose digits may be missing; more than six of them are out of range anyway
+        ++p;
+        bool below = false;
+        if (p < end && (*p == '+' || *p == '-')) below = *p++ == '-';
+        int digits = 0;
+        for (; p < end; ++p) digits = digits < 1000000 ? digits * 10 + (*p - '0') : digits;
+        exponent += below ? -digits : digits;
+    }
+    double magnitude = 0.0;
+    if (w != 0) {
+        if (w > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+        const double mantissa = static_cast<double>(w);  // exact: w <= 2^53
+        magnitude = exponent < 0 ? mantissa / exact_powers_of_ten[-exponent] : mantissa * exact_powers_of_ten[exponent];
+    }
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
 
 }  // namespace
 
@@ -47,14 +94,10 @@ NumberScan scan_number(const char* text, std::size_t length) {
 }
 
 float number_value(const char* text, std::size_t length) {
-    // from_chars takes no '+', and stops by itself before an exponent marker without digits.
-    const char* first = text;
-    if (*first == '+') ++first;
-    double value = 0.0;
-    const auto result = std::from_chars(first, text + length, value);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Beyond the range of double, from_chars leaves value alone; strtod gives the signed infinity or zero
-        // that round-to-nearest makes of it. The attempt is at most 350 characters.
+    double value;
+    if (!exact_double(text, text + length, &value)) {
+        // The C library's strtod rounds every text correctly, to the signed infinity or zero beyond the range of
+        // double too. The attempt is at most 350 characters, and strtod needs them NUL-terminated.
         char copy[1 + scan_number_max + 1];
         std::memcpy(copy, text, length);
         copy[length] = '\0';

@@ -1,0 +1,170 @@
+// The "%f" conversion: which characters an attempt takes, and the float it stores.
+// Expected floats come from exact decimal arithmetic; the hard ones are texts whose nearest double lies exactly
+// halfway between two floats, where a direct decimal-to-float conversion would round the other way.
+
+#include "console_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+struct Syntax {
+    std::string text;
+    std::size_t length;
+    bool has_digits;
+    bool needs_more;
+};
+
+const std::string digits_348(348, '7');
+const std::string digits_349(349, '7');
+
+TEST(ScanNumber, TakesWhatTheSyntaxAcceptsAndNoMore) {
+    const Syntax cases[] = {
+        {"", 0, false, true},
+        {"112.345b", 7, true, false},
+        {"112.345", 7, true, true},  // the next character could still continue it
+        {"112.345\n", 7, true, false},
+        {"-5b", 2, true, false},
+        {"+5b", 2, true, false},
+        {"-", 1, false, true},
+        {"+b", 1, false, false},     // the sign is consumed even though no number follows
+        {"--5", 1, false, false},
+        {".b", 1, false, false},
+        {".5.", 2, true, false},
+        {"5.b", 2, true, false},
+        {"5.5.5", 3, true, false},   // one point only
+        {"1e5e", 3, true, false},
+        {"1e+b", 3, true, false},    // e and its sign are taken without exponent digits
+        {"1E-", 3, true, true},
+        {"1e", 2, true, true},
+        {"1e+-5", 3, true, false},
+        {"1e5.5", 3, true, false},   // no point in the exponent
+        {".e5", 1, false, false},    // no exponent before a digit
+        {"e5", 0, false, false},
+        {"inf", 0, false, false},
+        {"nan", 0, false, false},
+        {"0x1p3", 1, true, false},   // no hexadecimal: 0, then the letter x
+        {" 5", 0, false, false},     // white space is the caller's to skip
+        {"\xff" "5", 0, false, false},
+        {std::string("5\0" "5", 3), 1, true, false},
+    };
+    for (const Syntax& c : cases) {
+        SCOPED_TRACE(c.text);
+        const NumberScan scan = scan_number(c.text.data(), c.text.size());
+        EXPECT_EQ(scan.length, c.length);
+        EXPECT_EQ(scan.has_digits, c.has_digits);
+        EXPECT_EQ(scan.needs_more, c.needs_more);
+    }
+}
+
+TEST(ScanNumber, StopsAt349CharactersAfterTheSign) {
+    const Syntax cases[] = {
+        {digits_349 + "7", 349, true, false},
+        {digits_349, 349, true, false},     // at the cap nothing can follow, so nothing more is needed
+        {digits_348, 348, true, true},
+        {"+" + digits_349 + "7", 350, true, false},
+        {"-" + digits_348 + "e5", 350, true, false},  // the e is the 349th: its digit is left over
+        {std::string(347, '7') + "e+5", 349, true, false},
+        {std::string(348, '7') + ".5", 349, true, false},
+        {std::string(349, '.'), 1, false, false},
+        {std::string(348, '0') + "." + "5", 349, true, false},
+    };
+    for (const Syntax& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        const NumberScan scan = scan_number(c.text.data(), c.text.size());
+        EXPECT_EQ(scan.length, c.length);
+        EXPECT_EQ(scan.has_digits, c.has_digits);
+        EXPECT_EQ(scan.needs_more, c.needs_more);
+    }
+}
+
+std::uint32_t bits_of(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The stored float of a whole number text.
+std::uint32_t value_bits(const std::string& text) { return bits_of(number_value(text.data(), text.size())); }
+
+struct Value {
+    std::string text;
+    std::uint32_t bits;
+};
+
+void expect_values(const std::initializer_list<Value>& cases) {
+    for (const Value& c : cases) EXPECT_EQ(value_bits(c.text), c.bits) << c.text;
+}
+
+TEST(NumberValue, OrdinarySpeeds) {
+    expect_values({{"112.345", 0x42E0B0A4},
+                   {"+112.345", 0x42E0B0A4},
+                   {"-5", 0xC0A00000},
+                   {"-0", 0x80000000},
+                   {".5", 0x3F000000},
+                   {"5.", 0x40A00000},
+                   {"1e", 0x3F800000},
+                   {"1e+", 0x3F800000},
+                   {"1E-", 0x3F800000},
+                   {"10e0", 0x41200000},
+                   {"0.0000000001e10", 0x3F800000},
+                   {"1e00000000000000000000000000000000005", 0x47C35000}});
+}
+
+TEST(NumberValue, RoundsToTheDoubleFirstThenToTheFloat) {
+    // 1 + 2^-24 is the midpoint between 1 and the next float. A text a hair above it is nearest to that double,
+    // and the double's tie goes to the even float, 1.0; a direct conversion would give 1 + 2^-23.
+    expect_values({{"1.000000059604644775390625", 0x3F800000},         // the midpoint itself: tie to even
+                   {"1.00000005960464477539062500001", 0x3F800000},    // just above it
+                   {"1.000000178813934326171875", 0x3F800002},         // 1 + 3 * 2^-24: tie to even, upwards
+                   {"1.00000017881393432617187499999", 0x3F800002},    // just below it
+                   // 2^-150, half the smallest float: just above it still goes through the tie to zero.
+                   {"7.0064923216240853546186479164495806564013097093825788587853414194489554134293030074331909"
+                    "418106079101563e-46",
+                    0x00000000}});
+}
+
+TEST(NumberValue, EndsOfTheFloatRange) {
+    expect_values({{"1e-45", 0x00000001},
+                   {"1.401298464324817e-45", 0x00000001},
+                   {"1.1754942e-38", 0x007FFFFF},     // largest subnormal
+                   {"1.17549435e-38", 0x00800000},    // smallest normal
+                   {"3.4028234663852886e38", 0x7F7FFFFF},
+                   {"3.4028235e38", 0x7F7FFFFF},
+                   {"3.40282356779733661637539395458142568448e38", 0x7F800000},  // the midpoint to 2^128: even
+                   {"3.4028235677973365e38", 0x7F800000},
+                   {"3.402823567797336e38", 0x7F7FFFFF},  // below the midpoint
+                   {"1e39", 0x7F800000},
+                   {"-1e39", 0xFF800000}});
+}
+
+TEST(NumberValue, BeyondTheDoubleRange) {
+    expect_values({{"1e400", 0x7F800000},
+                   {"-1e400", 0xFF800000},
+                   {"1e99999999999999999999", 0x7F800000},
+                   {"1e-400", 0x00000000},
+                   {"-1e-400", 0x80000000},
+                   {"2.4703282292062327e-324", 0x00000000},  // below half the smallest double
+                   {"1e-99999999999999999999", 0x00000000}});
+}
+
+TEST(NumberValue, LongMantissas) {
+    // 349 characters: the value needs every digit of them.
+    const std::string ones = "0." + std::string(346, '0') + "1";  // 10^-347: zero as a double
+    EXPECT_EQ(value_bits(ones), 0x00000000u);
+    const std::string third = "0." + std::string(347, '3');
+    EXPECT_EQ(value_bits(third), 0x3EAAAAABu);
+    const std::string leading_zeros = std::string(348, '0') + "5";
+    EXPECT_EQ(value_bits(leading_zeros), 0x40A00000u);
+    const std::string midpoint_then_more = "1.000000059604644775390625" + std::string(322, '0') + "1";
+    ASSERT_EQ(midpoint_then_more.size(), 349u);
+    EXPECT_EQ(value_bits(midpoint_then_more), 0x3F800000u);
+}
+
+}  // namespace

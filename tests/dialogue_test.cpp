@@ -1,0 +1,170 @@
+// The whole dialogue through the built program, with piped input and output: a pipe has no screen, so the
+// output is the program's texts alone, in order, and can be compared byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+const std::string menu =
+    "\n\n\n"
+    "        This program will find the SECONDS PER LAP to be put in the\n"
+    "       RECORDS.TXT file, for the NASCAR/INDY CAR Tracks listed below:\n\n"
+    "                 a. ATLANTA            z. NAZARETH\n"
+    "                 b. BRISTOL            n. NORTH WILKESBORO\n"
+    "                 c. CHARLOTTE          x. PHOENIX\n"
+    "                 d. DARLINGTON         p. POCONO\n"
+    "                 v. DOVER              r. RICHMOND\n"
+    "                 i. INDY/BRICKYARD     k. ROCKINGHAM\n"
+    "                 l. LOUDON             s. SEARS POINT\n"
+    "                 m. MARTINSVILLE       t. TALLADEGA\n"
+    "                 h. MICHIGAN           w. WATKINS GLEN\n"
+    "                 u. MILWAUKEE      Enter 'q' to QUIT/EXIT\n\n\n"
+    "     Enter SPEED IN MPH and the Track 'LETTER' ( example: 112.345b ): ";
+const std::string after_letter = "\n\n\n\n";
+const std::string banner = "                         Thank you for using KORVANE2!\n";
+const std::string bad_letter = "Incorrect Input, Try Again!...example: 212.364t \n\n";
+const std::string bad_speed = "    Incorrect input, try again!\n\n";
+
+std::string report(const std::string& track, const std::string& speed, const std::string& seconds) {
+    return "       At " + track + ", at " + speed + " mph, the time in seconds = " + seconds + "\n";
+}
+
+// The output of a dialogue that answers each cycle with the given lines and then ends: after q, the cycle's
+// newlines and the banner; at the end of the input, the banner right after the last prompt.
+std::string dialogue(const std::vector<std::string>& answers, bool ends_with_q) {
+    std::string out = menu;
+    for (const std::string& answer : answers) out += after_letter + answer + menu;
+    return out + (ends_with_q ? after_letter : "") + banner;
+}
+
+TEST(Dialogue, PipedTranscriptIsExactByteForByte) {
+    const Outcome run = run_korvane2("112.345b\nq\n");
+    EXPECT_EQ(run.out,
+              menu + "\n\n\n\n       At Bristol, at 112.345 mph, the time in seconds = 17.987\n" + menu + "\n\n\n\n" +
+                  banner);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(Dialogue, MenuLinesKeepTheirColumns) {
+    // The right-hand entries start at column 40, the quit hint at 36 (counting from 1).
+    const std::string first_screen = run_korvane2("").out;
+    for (const char* entry : {"z. NAZARETH", "n. NORTH", "x. PHOENIX", "p. POCONO", "r. RICHMOND", "k. ROCKINGHAM",
+                              "s. SEARS", "t. TALLADEGA", "w. WATKINS"}) {
+        const std::size_t at = first_screen.find(entry);
+        ASSERT_NE(at, std::string::npos) << entry;
+        EXPECT_EQ(at - first_screen.rfind('\n', at), 40u) << entry;
+    }
+    const std::size_t quit = first_screen.find("Enter 'q'");
+    EXPECT_EQ(quit - first_screen.rfind('\n', quit), 36u);
+}
+
+struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> answers;
+    bool ends_with_q = false;
+};
+
+const std::string bristol_112 = report("Bristol", "112.345", "17.987");
+
+const std::vector<Case> cases = {
+    {"report_for_a_typical_line", "112.345b\n", {bristol_112}},
+    {"talladega", "212.364t\n", {report("Talladega", "212.364", "45.803")}},
+    {"whole_speed_prints_three_zeros", "180a\n", {report("Atlanta", "180.000", "31.138")}},
+    {"lap_time_has_no_upper_limit", "1b\n", {report("Bristol", "1.000", "2020.799")}},
+    {"exact_ties_round_away_from_zero",
+     "1i\n9i\n100.0625b\n",
+     {report("Indy/Brickyard", "1.000", "9068.063"), report("Indy/Brickyard", "9.000", "1007.563"),
+      report("Bristol", "100.063", "20.195")}},
+    {"two_single_precision_divisions", "100.035h\n", {report("Michigan", "100.035", "72.692")}},
+    {"three_near_long_tracks_stay_apart",
+     "200i\n200p\n200s\n",
+     {report("Indy/Brickyard", "200.000", "45.340"), report("Pocono", "200.000", "45.342"),
+      report("Sears Point", "200.000", "45.378")}},
+    {"every_track_by_its_letter",
+     "151.234a\n151.234b\n151.234c\n151.234d\n151.234v\n151.234i\n151.234l\n151.234m\n151.234h\n151.234u\n"
+     "151.234z\n151.234n\n151.234x\n151.234p\n151.234r\n151.234k\n151.234s\n151.234t\n151.234w\n",
+     {report("Atlanta", "151.234", "37.061"), report("Bristol", "151.234", "13.362"),
+      report("Charlotte", "151.234", "36.602"), report("Darlington", "151.234", "33.505"),
+      report("Dover", "151.234", "24.455"), report("Indy/Brickyard", "151.234", "59.960"),
+      report("Loudon", "151.234", "25.615"), report("Martinsville", "151.234", "13.475"),
+      report("Michigan", "151.234", "48.083"), report("Milwaukee", "151.234", "24.565"),
+      report("Nazareth", "151.234", "24.112"), report("North Wilkesboro", "151.234", "15.439"),
+      report("Phoenix", "151.234", "24.379"), report("Pocono", "151.234", "59.963"),
+      report("Richmond", "151.234", "18.836"), report("Rockingham", "151.234", "24.137"),
+      report("Sears Point", "151.234", "60.010"), report("Talladega", "151.234", "64.316"),
+      report("Watkins Glen", "151.234", "57.800")}},
+    {"bare_letter_first_has_no_speed_yet", "b\n", {bad_speed}},
+    {"bare_letters_reuse_the_last_speed",
+     "112.345b\ni\nn\n",
+     {bristol_112, report("Indy/Brickyard", "112.345", "80.716"), report("North Wilkesboro", "112.345", "20.783")}},
+    {"blank_before_the_letter_is_the_letter", "112.345 b\n", {bad_letter, bristol_112}},
+    {"tab_before_the_letter_is_the_letter", "112.345\tb\n", {bad_letter, bristol_112}},
+    {"newline_is_the_letter_when_none_is_typed", "112.345\n", {bad_letter}},
+    {"upper_case_selects_nothing", "112.345B\n112.345Q\n", {bad_letter, bad_letter}},
+    {"letters_of_no_track",
+     "112.345e\nb\n1f\n1g\n1j\n1o\n1y\n",
+     {bad_letter, bristol_112, bad_letter, bad_letter, bad_letter, bad_letter, bad_letter}},
+    {"zero_and_negative_speeds", "0b\n-5b\n", {bad_speed, bad_speed}},
+    {"rejected_speed_is_kept_for_a_bare_letter", "112.345b\n0b\nb\n", {bristol_112, bad_speed, bad_speed}},
+    {"carriage_return_line_ends", "112.345b\r\n1b\r\n", {bristol_112, report("Bristol", "1.000", "2020.799")}},
+    {"several_pairs_on_one_line", "112.345b1b\n", {bristol_112, report("Bristol", "1.000", "2020.799")}},
+    {"number_forms",
+     ".5b\n5.b\n+5b\n10e0b\n1e+b\n",
+     {report("Bristol", "0.500", "4041.598"), report("Bristol", "5.000", "404.160"),
+      report("Bristol", "5.000", "404.160"), report("Bristol", "10.000", "202.080"),
+      report("Bristol", "1.000", "2020.799")}},
+    {"sign_without_digits_keeps_the_speed", "112.345b\n-b\n", {bristol_112, bristol_112}},
+    {"inf_and_nan_are_letters",
+     "112.345b\ninf\n",
+     {bristol_112, report("Indy/Brickyard", "112.345", "80.716"), report("North Wilkesboro", "112.345", "20.783"),
+      bad_letter}},
+    {"hexadecimal_is_a_zero_and_a_letter",
+     "0x10b\n",
+     {bad_speed, report("Bristol", "10.000", "202.080")}},
+    {"cap_of_349_characters_after_the_sign",
+     std::string(348, '0') + "5b\n+" + std::string(348, '0') + "5b\n" + std::string(349, '0') + "5b\n",
+     {report("Bristol", "5.000", "404.160"), report("Bristol", "5.000", "404.160"), bad_letter, bad_speed}},
+    {"speed_too_large_for_a_float", "1e39b\n", {bad_speed}},
+    {"laps_per_hour_overflow", "3.4e38b\n", {bad_speed}},
+    {"laps_per_hour_rounds_to_zero", "1e-45i\n", {bad_speed}},
+    {"lap_time_overflow", "5e-36b\n", {bad_speed}},
+    {"largest_speeds_print_every_digit",
+     "3.4e38t\n340282346638528859811704183484516925440t\n",
+     {report("Talladega", "339999995214436400000000000000000000000.000", "0.000"),
+      report("Talladega", "340282346638528900000000000000000000000.000", "0.000")}},
+    {"largest_lap_time_prints_every_digit",
+     "6e-36b\n",
+     {report("Bristol", "0.000", "336799796062353100000000000000000000000.000")}},
+    {"q_quits_with_or_without_a_speed", "q\n", {}, true},
+    {"q_after_a_number_quits", "12q\n112.345b\n", {}, true},
+    {"q_ends_the_dialogue_whatever_follows", "112.345b\nq112.345b\n", {bristol_112}, true},
+    {"end_of_input_at_once", "", {}},
+    {"end_of_input_after_white_space", "  \n\t\n", {}},
+    {"last_line_without_newline_is_handled", "112.345b", {bristol_112}},
+    {"end_of_input_right_after_the_number", "112.345", {}},
+    {"end_of_input_inside_the_exponent", "112.345e+", {}},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class DialogueLines : public testing::TestWithParam<Case> {};
+
+TEST_P(DialogueLines, AnswersEachCycle) {
+    const Case& c = GetParam();
+    const Outcome run = run_korvane2(c.input);
+    EXPECT_EQ(run.out, dialogue(c.answers, c.ends_with_q));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Piped, DialogueLines, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
