@@ -1,0 +1,154 @@
+// The "%f" conversion against the oracle of scan_oracle.h on a large generated set of texts, random and
+// adversarial: what each text gives up to the read, and the float it stores. The generator's seed is fixed, so
+// every run checks the same texts.
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "scan_oracle.h"
+
+namespace {
+
+float float_of(std::uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+class ScanOracle : public testing::Test {
+protected:
+    std::mt19937_64 random{20261222};
+    int failures = 0;
+
+    void expect(const std::string& text) {
+        if (failures == 10) return;
+        const std::string mismatch = scan_mismatch(text.data(), text.size());
+        if (mismatch.empty()) return;
+        ADD_FAILURE() << mismatch;
+        ++failures;
+    }
+    std::uint64_t below(std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(random); }
+    std::string digits(std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('0' + below(10));
+        return s;
+    }
+    // The exact decimal value of a double in scientific notation, without trailing zeros in its mantissa.
+    static std::string exact(double value) {
+        char text[1200];
+        std::snprintf(text, sizeof text, "%.800e", value);
+        std::string s(text);
+        const std::size_t e = s.find('e');
+        std::size_t end = e;
+        while (s[end - 1] == '0') --end;
+        if (s[end - 1] == '.') --end;
+        return s.substr(0, end) + s.substr(e);
+    }
+    // The exact midpoint above a positive finite float, and texts a hair either side of it.
+    void expect_midpoint_texts(float low) {
+        const float high = std::nextafter(low, INFINITY);
+        const double midpoint = (static_cast<double>(low) + static_cast<double>(high)) / 2;  // exact in double
+        const std::string text = exact(midpoint);
+        const std::size_t e = text.find('e');
+        const std::string mantissa = text.substr(0, e);
+        const std::string exponent = text.substr(e);
+        const std::string dotted = mantissa.find('.') == std::string::npos ? mantissa + "." : mantissa;
+        expect(text);                                                    // the tie itself: to even
+        expect(dotted + std::string(20, '0') + "1" + exponent);          // nearest double: still the tie
+        expect(dotted + std::string(8, '0') + "1" + exponent);           // above it, beyond the tie's double
+        std::string lower = mantissa;                                    // a hair below: ...d-1 then nines
+        std::size_t i = lower.size() - 1;
+        while (lower[i] == '0' || lower[i] == '.') {
+            if (lower[i] == '0') lower[i] = '9';
+            --i;
+        }
+        --lower[i];
+        if (lower.find('.') == std::string::npos) lower += ".";
+        expect(lower + std::string(25, '9') + exponent);
+    }
+};
+
+TEST_F(ScanOracle, RandomTexts) {
+    const char alphabet[] = "0123456789012345678901234567890123456789..eE+-+- \nxinq";
+    for (int n = 0; n < 200000; ++n) {
+        std::string text;
+        const std::size_t length = below(30);
+        for (std::size_t i = 0; i < length; ++i) text += alphabet[below(sizeof alphabet - 1)];
+        expect(text);
+    }
+}
+
+TEST_F(ScanOracle, RandomDecimalNumbers) {
+    const char* signs[] = {"", "+", "-"};
+    const char* markers[] = {"e", "E", "e+", "e-", "E-"};
+    for (int n = 0; n < 100000; ++n) {
+        std::string text = std::string(signs[below(3)]) + digits(below(12));
+        if (below(2)) text.append(".").append(digits(below(12)));
+        if (below(2)) text += markers[below(5)] + digits(below(4));
+        expect(text);
+    }
+}
+
+TEST_F(ScanOracle, MidpointsBetweenNeighbouringFloats) {
+    for (int n = 0; n < 20000; ++n) {
+        expect_midpoint_texts(float_of(static_cast<std::uint32_t>(below(0x7F7FFFFF))));  // normal or subnormal
+    }
+    for (int n = 0; n < 5000; ++n) expect_midpoint_texts(float_of(static_cast<std::uint32_t>(below(0x800000))));
+    for (std::uint32_t bits : {0x00000000u, 0x00000001u, 0x007FFFFFu, 0x00800000u, 0x3F800000u, 0x7F7FFFFEu}) {
+        expect_midpoint_texts(float_of(bits));
+    }
+}
+
+TEST_F(ScanOracle, LargestFloatsAndJustPast) {
+    // 0x7F7FFFFF up to its midpoint with 2^128, where the rounding goes to infinity.
+    for (const char* text :
+         {"3.4028234663852886e38", "3.4028235e38", "3.40282356779733661637539395458142568448e38",
+          "3.402823567797336616375393954581425684479e38", "340282356779733661637539395458142568448",
+          "340282356779733661637539395458142568447.99999", "3.5e38", "1e39", "-3.4028236e38", "1.7976931348623157e308",
+          "1.7976931348623159e308", "1e309"}) {
+        expect(text);
+    }
+    for (int n = 0; n < 2000; ++n) expect("3.40282" + digits(below(40)) + "e38");
+}
+
+TEST_F(ScanOracle, SubnormalsAndUnderflow) {
+    for (int n = 0; n < 20000; ++n) {
+        expect(digits(1) + "." + digits(below(30)) + "e-" + std::to_string(38 + below(10)));
+        expect("0." + std::string(37 + below(12), '0') + digits(1 + below(20)));
+    }
+    for (const char* text : {"1e-45", "7e-46", "7.1e-46", "1.4e-45", "2.4703282292062327e-324", "5e-324", "1e-400"}) {
+        expect(text);
+    }
+}
+
+TEST_F(ScanOracle, LongMantissasUpToAndPastTheCap) {
+    for (int n = 0; n < 3000; ++n) {
+        const std::size_t length = 300 + below(120);
+        std::string text = below(2) ? "-" : "";
+        text += digits(length);
+        if (below(2)) text.insert(text.begin() + static_cast<std::ptrdiff_t>(1 + below(length - 1)), '.');
+        if (below(3) == 0) text.insert(below(3) == 0 ? 1 : 0, std::string(200, '0'));
+        if (below(2)) text.append("e").append(std::to_string(static_cast<int>(below(700)) - 350));
+        expect(text);
+    }
+}
+
+TEST_F(ScanOracle, ExponentsWithoutDigits) {
+    const char* markers[] = {"e", "E", "e+", "e-", "E+", "E-"};
+    const char* after[] = {"", "b", " ", "\n", "e", ".", "+", "x"};
+    for (int n = 0; n < 20000; ++n) {
+        std::string text = digits(1 + below(6));
+        if (below(2)) text.append(".").append(digits(below(4)));
+        expect(text.append(markers[below(6)]).append(after[below(8)]));
+    }
+}
+
+}  // namespace
