@@ -6,47 +6,31 @@
 #include <string>
 #include <vector>
 
+#include "dialogue_texts.h"
 #include "run_program.h"
 
 namespace {
 
-const std::string menu =
-    "\n\n\n"
-    "        This program will find the SECONDS PER LAP to be put in the\n"
-    "       RECORDS.TXT file, for the NASCAR/INDY CAR Tracks listed below:\n\n"
-    "                 a. ATLANTA            z. NAZARETH\n"
-    "                 b. BRISTOL            n. NORTH WILKESBORO\n"
-    "                 c. CHARLOTTE          x. PHOENIX\n"
-    "                 d. DARLINGTON         p. POCONO\n"
-    "                 v. DOVER              r. RICHMOND\n"
-    "                 i. INDY/BRICKYARD     k. ROCKINGHAM\n"
-    "                 l. LOUDON             s. SEARS POINT\n"
-    "                 m. MARTINSVILLE       t. TALLADEGA\n"
-    "                 h. MICHIGAN           w. WATKINS GLEN\n"
-    "                 u. MILWAUKEE      Enter 'q' to QUIT/EXIT\n\n\n"
-    "     Enter SPEED IN MPH and the Track 'LETTER' ( example: 112.345b ): ";
-const std::string after_letter = "\n\n\n\n";
-const std::string banner = "                         Thank you for using KORVANE2!\n";
-const std::string bad_letter = "Incorrect Input, Try Again!...example: 212.364t \n\n";
-const std::string bad_speed = "    Incorrect input, try again!\n\n";
-
-std::string report(const std::string& track, const std::string& speed, const std::string& seconds) {
-    return "       At " + track + ", at " + speed + " mph, the time in seconds = " + seconds + "\n";
-}
-
-// The output of a dialogue that answers each cycle with the given lines and then ends: after q, the cycle's
-// newlines and the banner; at the end of the input, the banner right after the last prompt.
-std::string dialogue(const std::vector<std::string>& answers, bool ends_with_q) {
-    std::string out = menu;
-    for (const std::string& answer : answers) out += after_letter + answer + menu;
-    return out + (ends_with_q ? after_letter : "") + banner;
-}
-
 TEST(Dialogue, PipedTranscriptIsExactByteForByte) {
     const Outcome run = run_korvane2("112.345b\nq\n");
     EXPECT_EQ(run.out,
-              menu + "\n\n\n\n       At Bristol, at 112.345 mph, the time in seconds = 17.987\n" + menu + "\n\n\n\n" +
-                  banner);
+              "\n\n\n"
+              "        This program will find the SECONDS PER LAP to be put in the\n"
+              "       RECORDS.TXT file, for the NASCAR/INDY CAR Tracks listed below:\n\n"
+              "                 a. ATLANTA            z. NAZARETH\n"
+              "                 b. BRISTOL            n. NORTH WILKESBORO\n"
+              "                 c. CHARLOTTE          x. PHOENIX\n"
+              "                 d. DARLINGTON         p. POCONO\n"
+              "                 v. DOVER              r. RICHMOND\n"
+              "                 i. INDY/BRICKYARD     k. ROCKINGHAM\n"
+              "                 l. LOUDON             s. SEARS POINT\n"
+              "                 m. MARTINSVILLE       t. TALLADEGA\n"
+              "                 h. MICHIGAN           w. WATKINS GLEN\n"
+              "                 u. MILWAUKEE      Enter 'q' to QUIT/EXIT\n\n\n"
+              "     Enter SPEED IN MPH and the Track 'LETTER' ( example: 112.345b ): "
+              "\n\n\n\n"
+              "       At Bristol, at 112.345 mph, the time in seconds = 17.987\n" +
+                  menu + "\n\n\n\n" + banner);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
 }
@@ -70,8 +54,6 @@ struct Case {
     std::vector<std::string> answers;
     bool ends_with_q = false;
 };
-
-const std::string bristol_112 = report("Bristol", "112.345", "17.987");
 
 const std::vector<Case> cases = {
     {"report_for_a_typical_line", "112.345b\n", {bristol_112}},

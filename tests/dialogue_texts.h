@@ -1,0 +1,60 @@
+// The program's texts as a user sees them, written out independently of the program, for the tests to expect.
+#ifndef KORVANE2_TESTS_DIALOGUE_TEXTS_H
+#define KORVANE2_TESTS_DIALOGUE_TEXTS_H
+
+#include <string>
+#include <vector>
+
+// The menu, line by line, as the screen shows it: from the three blank lines above it to the prompt, which ends
+// in a blank where the cursor waits.
+inline const std::vector<std::string> menu_lines = {
+    "",
+    "",
+    "",
+    "        This program will find the SECONDS PER LAP to be put in the",
+    "       RECORDS.TXT file, for the NASCAR/INDY CAR Tracks listed below:",
+    "",
+    "                 a. ATLANTA            z. NAZARETH",
+    "                 b. BRISTOL            n. NORTH WILKESBORO",
+    "                 c. CHARLOTTE          x. PHOENIX",
+    "                 d. DARLINGTON         p. POCONO",
+    "                 v. DOVER              r. RICHMOND",
+    "                 i. INDY/BRICKYARD     k. ROCKINGHAM",
+    "                 l. LOUDON             s. SEARS POINT",
+    "                 m. MARTINSVILLE       t. TALLADEGA",
+    "                 h. MICHIGAN           w. WATKINS GLEN",
+    "                 u. MILWAUKEE      Enter 'q' to QUIT/EXIT",
+    "",
+    "",
+    "     Enter SPEED IN MPH and the Track 'LETTER' ( example: 112.345b ): ",
+};
+inline const std::string prompt = menu_lines.back();
+
+// The menu as the program writes it: the lines above, joined by newlines, with no newline after the prompt.
+inline std::string menu_text() {
+    std::string text;
+    for (const std::string& line : menu_lines) text += line + (&line == &menu_lines.back() ? "" : "\n");
+    return text;
+}
+inline const std::string menu = menu_text();
+
+inline const std::string after_letter = "\n\n\n\n";
+inline const std::string banner = "                         Thank you for using KORVANE2!\n";
+inline const std::string bad_letter = "Incorrect Input, Try Again!...example: 212.364t \n\n";
+inline const std::string bad_speed = "    Incorrect input, try again!\n\n";
+inline const std::string clear_screen = "\x1b[0;37;40m\x1b[2J\x1b[H";
+
+inline std::string report(const std::string& track, const std::string& speed, const std::string& seconds) {
+    return "       At " + track + ", at " + speed + " mph, the time in seconds = " + seconds + "\n";
+}
+inline const std::string bristol_112 = report("Bristol", "112.345", "17.987");
+
+// The piped output of a dialogue that answers each cycle with the given texts and then ends: after q, the
+// cycle's newlines and the banner; at the end of the input, the banner right after the last prompt.
+inline std::string dialogue(const std::vector<std::string>& answers, bool ends_with_q = false) {
+    std::string out = menu;
+    for (const std::string& answer : answers) out += after_letter + answer + menu;
+    return out + (ends_with_q ? after_letter : "") + banner;
+}
+
+#endif

@@ -1,0 +1,188 @@
+// The dialogue on a real terminal: the program runs on a pseudo-terminal, a person's keystrokes are typed into
+// it, and libvterm renders what it writes. Each test checks the rendered screen: the text of every row, where
+// the cursor waits, and the colours of the cells.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogue_texts.h"
+#include "terminal.h"
+
+namespace {
+
+// The rows of a screen: the lines shown after the last clear, each without its trailing blanks.
+std::vector<std::string> rows_of(std::vector<std::string> lines) {
+    for (std::string& line : lines) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+    }
+    lines.resize(screen_rows);
+    return lines;
+}
+
+// A screen that shows the text `above` (an answer, ending in a newline) and then the menu with its prompt.
+std::vector<std::string> menu_below(const std::string& above) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = above.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(above.substr(start, end - start));
+    }
+    lines.insert(lines.end(), menu_lines.begin(), menu_lines.end());
+    return rows_of(lines);
+}
+
+const std::vector<std::string> blank_screen = rows_of({});
+
+// A text without its final newline, as it can be found in a terminal's output, where a newline is CR LF.
+std::string line_of(const std::string& text) { return text.substr(0, text.size() - 1); }
+
+bool light_grey_on_black(const VTermScreenCell& cell) {
+    return VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx == 7 && VTERM_COLOR_IS_INDEXED(&cell.bg) &&
+           cell.bg.indexed.idx == 0;
+}
+
+class Screen : public testing::Test {
+protected:
+    Terminal terminal;
+
+    void SetUp() override {
+        terminal.start();
+        ASSERT_TRUE(terminal.wait_for_output(prompt));
+    }
+
+    // Types a line as a person does, Enter included, and waits for the prompt to come back `prompts` times more.
+    void answer(const std::string& keys, int prompts = 1) {
+        const int before = count_prompts();
+        terminal.type(keys + "\r");
+        ASSERT_TRUE(terminal.wait_for_output(prompt, before + prompts));
+    }
+
+    int count_prompts() const {
+        int n = 0;
+        for (std::size_t at = terminal.output().find(prompt); at != std::string::npos;
+             at = terminal.output().find(prompt, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+
+    void expect_screen(const std::vector<std::string>& rows) {
+        for (int r = 0; r < screen_rows; ++r) {
+            EXPECT_EQ(terminal.row(r), rows[static_cast<std::size_t>(r)]) << "row " << r << " of\n"
+                                                                         << terminal.screen();
+        }
+    }
+
+    // The cursor waits right after the prompt's final blank, on the row that shows the prompt.
+    void expect_cursor_after_prompt(int row) {
+        const VTermPos at = terminal.cursor();
+        EXPECT_EQ(at.row, row) << terminal.screen();
+        EXPECT_EQ(at.col, static_cast<int>(prompt.size())) << terminal.screen();
+    }
+
+    // After a clear every cell is light grey on black, blank or written, whatever the screen showed before.
+    void expect_all_light_grey_on_black() {
+        int wrong = 0;
+        for (int r = 0; r < screen_rows; ++r) {
+            for (int c = 0; c < screen_columns; ++c) {
+                if (!light_grey_on_black(terminal.cell(r, c)) && ++wrong <= 5) {
+                    ADD_FAILURE() << "cell at row " << r << ", column " << c << " is not light grey on black";
+                }
+            }
+        }
+    }
+
+    void expect_exit_status(int expected) {
+        int status = 0;
+        ASSERT_TRUE(terminal.wait_for_exit(status));
+        ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), expected);
+    }
+};
+
+TEST_F(Screen, FirstScreenIsTheMenuOnAClearedScreen) {
+    expect_screen(menu_below(""));
+    expect_cursor_after_prompt(18);
+    expect_all_light_grey_on_black();
+    // Nothing before the first clear: no mode changes, no alternate screen.
+    EXPECT_EQ(terminal.output().rfind(clear_screen, 0), 0u);
+}
+
+TEST_F(Screen, ValidLineShowsTheReportAboveTheMenu) {
+    answer("112.345b");
+    expect_screen(menu_below(bristol_112));
+    expect_cursor_after_prompt(19);
+    expect_all_light_grey_on_black();
+}
+
+TEST_F(Screen, InvalidLetterShowsItsErrorLine) {
+    answer("112.345B");
+    expect_screen(menu_below(bad_letter));
+    expect_cursor_after_prompt(20);
+    expect_all_light_grey_on_black();
+}
+
+TEST_F(Screen, SpeedErrorShowsItsErrorLine) {
+    answer("0b");
+    expect_screen(menu_below(bad_speed));
+    expect_cursor_after_prompt(20);
+}
+
+TEST_F(Screen, BlankBeforeTheLetterTakesTwoCycles) {
+    answer("112.345 b", 2);
+    expect_screen(menu_below(bristol_112));
+    expect_cursor_after_prompt(19);
+}
+
+TEST_F(Screen, ReportsFollowOneAnother) {
+    answer("112.345b");
+    answer("200i");
+    expect_screen(menu_below(report("Indy/Brickyard", "200.000", "45.340")));
+}
+
+TEST_F(Screen, QuitShowsTheBannerThenLeavesABlankScreen) {
+    terminal.type("q\r");
+    expect_exit_status(0);
+    expect_screen(blank_screen);
+    EXPECT_EQ(terminal.cursor().row, 0);
+    EXPECT_EQ(terminal.cursor().col, 0);
+    expect_all_light_grey_on_black();
+    // The banner was on the screen: everything up to it renders as the banner alone on a cleared screen. After it
+    // comes the final clear and nothing else.
+    const std::string& out = terminal.output();
+    const std::size_t at = out.find(line_of(banner));
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = at + banner.size() + 1;  // the newline is CR LF on a terminal
+    EXPECT_EQ(render(out.substr(0, end)), rows_of({line_of(banner)}));
+    EXPECT_EQ(out.substr(end), clear_screen);
+}
+
+TEST_F(Screen, EndOfInputAtThePromptQuitsAsQDoes) {
+    terminal.type("\x04");  // Ctrl-D on an empty line
+    expect_exit_status(0);
+    expect_screen(blank_screen);
+    EXPECT_NE(terminal.output().find(line_of(banner)), std::string::npos);
+}
+
+TEST_F(Screen, LastLineWithoutEnterIsAnsweredBeforeTheEnd) {
+    terminal.type("112.345b\x04");  // Ctrl-D after text sends the text without a newline
+    ASSERT_TRUE(terminal.wait_for_output(line_of(bristol_112)));
+    terminal.type("\x04");
+    expect_exit_status(0);
+}
+
+TEST_F(Screen, CtrlCEndsAtOnceWithoutTheQuitSequence) {
+    terminal.type("\x03");
+    int status = 0;
+    ASSERT_TRUE(terminal.wait_for_exit(status));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(terminal.output().find(line_of(banner)), std::string::npos);
+    std::vector<std::string> rows = menu_below("");  // no final clear: the menu stays, with the terminal's echo
+    rows[18] = prompt + "^C";
+    expect_screen(rows);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "run_program.h"
+
+namespace {
+
+constexpr auto patience = std::chrono::seconds(20);
+
+std::size_t occurrences(const std::string& haystack, std::string_view needle) {
+    std::size_t n = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+    return n;
+}
+
+std::string row_text(VTermScreen* screen, int r) {
+    char text[4 * screen_columns];
+    const std::size_t n = vterm_screen_get_text(screen, text, sizeof text, VTermRect{r, r + 1, 0, screen_columns});
+    std::string s(text, n);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+Terminal::Terminal() : vterm_(vterm_new(screen_rows, screen_columns)) {
+    vterm_set_utf8(vterm_, 0);
+    screen_ = vterm_obtain_screen(vterm_);
+    vterm_screen_reset(screen_, 1);
+    const std::string dirt = "\x1b[1;37;44m\x1b[2J\x1b[Hleft over from before\r\n\x1b[5;20Hmore of it";
+    vterm_input_write(vterm_, dirt.data(), dirt.size());
+}
+
+Terminal::~Terminal() {
+    if (child_ > 0) {
+        kill(-child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    vterm_free(vterm_);
+}
+
+void Terminal::start() {
+    winsize size{};
+    size.ws_row = screen_rows;
+    size.ws_col = screen_columns;
+    child_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (child_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+    if (child_ == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGINT, SIG_DFL);
+        execl(korvane2_path(), "korvane2", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+}
+
+void Terminal::type(std::string_view keys) {
+    std::size_t done = 0;
+    while (done < keys.size()) {
+        const ssize_t n = write(master_, keys.data() + done, keys.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            throw std::runtime_error(std::string("typing: ") + std::strerror(errno));
+        } else {
+            pump(std::chrono::milliseconds(10));
+        }
+    }
+}
+
+bool Terminal::pump(std::chrono::milliseconds wait) {
+    if (closed_) return false;
+    pollfd ready{master_, POLLIN, 0};
+    poll(&ready, 1, static_cast<int>(wait.count()));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+            output_.append(buffer, static_cast<std::size_t>(n));
+            vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+        closed_ = true;  // EIO: the program's side is closed, and all it wrote has been read
+        return false;
+    }
+}
+
+testing::AssertionResult Terminal::wait_for_output(std::string_view text, int times) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (occurrences(output_, text) < static_cast<std::size_t>(times)) {
+        if (std::chrono::steady_clock::now() > deadline || !pump(std::chrono::milliseconds(20))) {
+            if (occurrences(output_, text) >= static_cast<std::size_t>(times)) break;
+            return testing::AssertionFailure() << "waited for \"" << text << "\" " << times << " times; saw "
+                                               << occurrences(output_, text) << ". The screen:\n" << screen();
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult Terminal::wait_for_exit(int& status) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (pump(std::chrono::milliseconds(20))) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return testing::AssertionFailure() << "the program did not end. The screen:\n" << screen();
+        }
+    }
+    for (;;) {
+        const pid_t ended = waitpid(child_, &status, WNOHANG);
+        if (ended == child_) break;
+        if (ended < 0 || std::chrono::steady_clock::now() > deadline) {
+            return testing::AssertionFailure() << "the program closed the terminal but did not end";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    child_ = -1;
+    return testing::AssertionSuccess();
+}
+
+std::string Terminal::row(int r) const { return row_text(screen_, r); }
+
+VTermPos Terminal::cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
+    return pos;
+}
+
+VTermScreenCell Terminal::cell(int r, int c) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+    return cell;
+}
+
+std::string Terminal::screen() const {
+    std::string all;
+    for (int r = 0; r < screen_rows; ++r) all += "|" + row(r) + "\n";
+    const VTermPos at = cursor();
+    return all + "cursor at row " + std::to_string(at.row) + ", column " + std::to_string(at.col) + "\n";
+}
+
+std::vector<std::string> render(std::string_view bytes) {
+    VTerm* vterm = vterm_new(screen_rows, screen_columns);
+    vterm_set_utf8(vterm, 0);
+    VTermScreen* screen = vterm_obtain_screen(vterm);
+    vterm_screen_reset(screen, 1);
+    vterm_input_write(vterm, bytes.data(), bytes.size());
+    std::vector<std::string> rows;
+    for (int r = 0; r < screen_rows; ++r) rows.push_back(row_text(screen, r));
+    vterm_free(vterm);
+    return rows;
+}
