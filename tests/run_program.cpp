@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -19,60 +21,138 @@ void check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-}  // namespace
+// In the child: makes descriptor fd what the stream says, given the test's pipe end for it.
+void redirect(const Stream& stream, int fd, int pipe_end, int flags) {
+    switch (stream.kind) {
+        case Stream::piped:
+        case Stream::broken_pipe:
+            dup2(pipe_end, fd);
+            break;
+        case Stream::closed:
+            close(fd);
+            break;
+        case Stream::file: {
+            const int file = open(stream.path, flags);
+            if (file < 0) _exit(126);
+            dup2(file, fd);
+            close(file);
+            break;
+        }
+    }
+}
 
-Outcome run_korvane2(std::string_view input) {
+// Reads the high-water mark of the process's resident memory and its anonymous resident memory. The kernel
+// keeps them per address space, so they count the program alone, not the test that forked it (getrusage would
+// count the forked copy of the test too).
+void measure_memory(pid_t pid, Outcome& outcome) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    FILE* status = std::fopen(path.c_str(), "r");
+    if (status == nullptr) return;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) outcome.peak_kib = std::strtol(line + 6, nullptr, 10);
+        if (std::strncmp(line, "RssAnon:", 8) == 0) outcome.anon_kib = std::strtol(line + 8, nullptr, 10);
+    }
+    std::fclose(status);
+}
+
+Outcome run_streams(const Producer& produce, const Consumer& consume, Stream in, Stream out,
+                    const std::function<bool()>& answered) {
     static const bool ignoring_sigpipe = signal(SIGPIPE, SIG_IGN) != SIG_ERR;  // a program that stops reading
     (void)ignoring_sigpipe;
-    int in[2], out[2], err[2];
-    check(pipe2(in, O_CLOEXEC) == 0 && pipe2(out, O_CLOEXEC) == 0 && pipe2(err, O_CLOEXEC) == 0, "pipe");
+    int input[2], output[2], error[2];
+    check(pipe2(input, O_CLOEXEC) == 0 && pipe2(output, O_CLOEXEC) == 0 && pipe2(error, O_CLOEXEC) == 0, "pipe");
+    if (out.kind == Stream::broken_pipe) {
+        close(output[0]);
+        output[0] = -1;
+    }
     const pid_t pid = fork();
     check(pid >= 0, "fork");
     if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
         signal(SIGPIPE, SIG_DFL);  // as a shell would start it
+        redirect(in, 0, input[0], O_RDONLY);
+        redirect(out, 1, output[1], O_WRONLY);
+        dup2(error[1], 2);
         execl(korvane2_path(), "korvane2", static_cast<char*>(nullptr));
         _exit(127);
     }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    fcntl(in[1], F_SETFL, O_NONBLOCK);
+    close(input[0]);
+    close(output[1]);
+    close(error[1]);
+    fcntl(input[1], F_SETFL, O_NONBLOCK);
 
-    Outcome run;
-    std::size_t sent = 0;
-    if (input.empty()) close(in[1]);
-    bool in_open = !input.empty(), out_open = true, err_open = true;
+    Outcome outcome;
+    char pending[65536];  // input produced but not yet written
+    std::size_t pending_start = 0, pending_end = 0;
+    bool in_open = true, out_open = output[0] >= 0, err_open = true;
     while (out_open || err_open) {
-        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in_open ? in[1] : -1, POLLOUT, 0}};
-        check(poll(fds, 3, -1) >= 0 || errno == EINTR, "poll");
-        char buffer[65536];
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].revents == 0) continue;
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(n));
-            } else {
-                (i == 0 ? out_open : err_open) = false;
+        if (in_open && pending_start == pending_end) {
+            pending_start = 0;
+            pending_end = produce(pending, sizeof pending);
+            if (pending_end == 0 && (!answered || answered())) {
+                if (answered) measure_memory(pid, outcome);
+                close(input[1]);
+                in_open = false;
             }
         }
+        pollfd fds[3] = {{out_open ? output[0] : -1, POLLIN, 0},
+                         {err_open ? error[0] : -1, POLLIN, 0},
+                         {in_open && pending_end > 0 ? input[1] : -1, POLLOUT, 0}};
+        // With all input sent but not yet answered, look again shortly.
+        const int timeout = in_open && pending_end == 0 ? 10 : -1;
+        check(poll(fds, 3, timeout) >= 0 || errno == EINTR, "poll");
+        char buffer[65536];
+        if (fds[0].revents != 0) {
+            const ssize_t n = read(output[0], buffer, sizeof buffer);
+            if (n > 0) consume(std::string_view(buffer, static_cast<std::size_t>(n)));
+            if (n <= 0) out_open = false;
+        }
+        if (fds[1].revents != 0) {
+            const ssize_t n = read(error[0], buffer, sizeof buffer);
+            if (n > 0) outcome.err.append(buffer, static_cast<std::size_t>(n));
+            if (n <= 0) err_open = false;
+        }
         if (in_open && fds[2].revents != 0) {
-            const ssize_t n = write(in[1], input.data() + sent, input.size() - sent);
-            if (n > 0) sent += static_cast<std::size_t>(n);
-            if (n < 0 || sent == input.size()) {  // done, or the program stopped reading
-                close(in[1]);
+            const ssize_t n = write(input[1], pending + pending_start, pending_end - pending_start);
+            if (n > 0) pending_start += static_cast<std::size_t>(n);
+            if (n < 0 && errno != EAGAIN) {  // the program stopped reading
+                close(input[1]);
                 in_open = false;
             }
         }
     }
-    if (in_open) close(in[1]);
-    close(out[0]);
-    close(err[0]);
+    if (in_open) close(input[1]);
+    if (output[0] >= 0) close(output[0]);
+    close(error[0]);
     int status = 0;
     check(waitpid(pid, &status, 0) == pid, "waitpid");
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-    return run;
+    if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    return outcome;
+}
+
+}  // namespace
+
+Outcome run_korvane2(const Producer& produce, const Consumer& consume, Stream in, Stream out) {
+    return run_streams(produce, consume, in, out, nullptr);
+}
+
+Outcome run_korvane2_measured(const Producer& produce, const Consumer& consume,
+                              const std::function<bool()>& answered) {
+    return run_streams(produce, consume, {}, {}, answered);
+}
+
+Outcome run_korvane2(std::string_view input, Stream in, Stream out) {
+    std::string collected;
+    std::size_t sent = 0;
+    Outcome outcome = run_korvane2(
+        [&](char* buffer, std::size_t room) {
+            const std::size_t n = std::min(room, input.size() - sent);
+            std::memcpy(buffer, input.data() + sent, n);
+            sent += n;
+            return n;
+        },
+        [&](std::string_view piece) { collected += piece; }, in, out);
+    outcome.out = std::move(collected);
+    return outcome;
 }

@@ -1,0 +1,284 @@
+// The program against hostile surroundings, through the built binary: input that ends anywhere, streams that
+// cannot be read or written, lines of hundreds of megabytes, and every byte value where a letter or a number
+// should be.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dialogue_texts.h"
+#include "run_program.h"
+
+namespace {
+
+TEST(EndOfInput, AtEveryPointOfACycle) {
+    // The line 112.345b is answered once its letter is in; 1e+2i (speed 100) once its letter is in. Cut anywhere
+    // before that, the program ends at once with the banner, status 0.
+    const std::string input = "112.345b\n1e+2i\n";
+    const std::string indy_100 = report("Indy/Brickyard", "100.000", "90.681");
+    for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+        SCOPED_TRACE("input cut after " + std::to_string(cut) + " characters");
+        std::vector<std::string> answers;
+        if (cut >= 8) answers.push_back(bristol_112);
+        if (cut >= 14) answers.push_back(indy_100);
+        const Outcome run = run_korvane2(input.substr(0, cut));
+        EXPECT_EQ(run.out, dialogue(answers));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+struct Failure {
+    const char* name;
+    Stream in;
+    Stream out;
+    const char* message;
+};
+
+TEST(Failures, UnusableStreamsEndWithAMessageAndStatus1) {
+    const Failure cases[] = {
+        {"input closed", {Stream::closed}, {}, "korvane2: cannot read the standard input: Bad file descriptor\n"},
+        {"input a directory", {Stream::file, "/"}, {}, "korvane2: cannot read the standard input: Is a directory\n"},
+        {"output full", {}, {Stream::file, "/dev/full"},
+         "korvane2: cannot write the standard output: No space left on device\n"},
+        {"output closed", {}, {Stream::closed}, "korvane2: cannot write the standard output: Bad file descriptor\n"},
+    };
+    for (const Failure& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = run_korvane2("112.345b\nq\n", c.in, c.out);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.signal, 0);
+    }
+}
+
+TEST(Failures, InputThatCannotBeReadStillShowsTheMenuFirst) {
+    const Outcome run = run_korvane2("", {Stream::file, "/"});
+    EXPECT_EQ(run.out, menu);
+}
+
+TEST(Failures, ClosedPipeEndsTheProgramBySigpipe) {
+    const Outcome run = run_korvane2("112.345b\nq\n", {}, {Stream::broken_pipe});
+    EXPECT_EQ(run.signal, SIGPIPE);
+    EXPECT_EQ(run.err, "");
+}
+
+// The output a dialogue should give, as pieces each repeated some number of times, compared with the real
+// output as it streams by, so that neither is ever held whole.
+class ExpectedStream {
+public:
+    void add(std::string text, std::size_t times = 1) { pieces_.push_back({std::move(text), times}); }
+
+    void compare(std::string_view got) {
+        while (!got.empty() && mismatch_at_ < 0) {
+            if (piece_ == pieces_.size()) {
+                mismatch_at_ = static_cast<long long>(position_);
+                return;
+            }
+            const Piece& p = pieces_[piece_];
+            const std::size_t n = std::min(got.size(), p.text.size() - offset_);
+            if (got.compare(0, n, p.text, offset_, n) != 0) {
+                mismatch_at_ = static_cast<long long>(position_);
+                return;
+            }
+            got.remove_prefix(n);
+            position_ += n;
+            offset_ += n;
+            if (offset_ == p.text.size()) {
+                offset_ = 0;
+                if (++repeat_ == p.times) {
+                    repeat_ = 0;
+                    ++piece_;
+                }
+            }
+        }
+    }
+
+    // Empty when the output matched to its end, else where it went wrong.
+    std::string verdict() const {
+        if (mismatch_at_ >= 0) return "output differs at byte " + std::to_string(mismatch_at_);
+        if (piece_ != pieces_.size()) return "output ended early, after " + std::to_string(position_) + " bytes";
+        return "";
+    }
+
+private:
+    struct Piece {
+        std::string text;
+        std::size_t times;
+    };
+    std::vector<Piece> pieces_;
+    std::size_t piece_ = 0, repeat_ = 0, offset_ = 0, position_ = 0;
+    long long mismatch_at_ = -1;
+};
+
+// Streams one line of `length` bytes, each made by fill, then the line 112.345b, through the program, and
+// measures its peak memory once it has answered that last line.
+Outcome stream_line(std::size_t length, const std::function<char()>& fill, const Consumer& consume) {
+    const std::string tail = "\n112.345b\n";
+    const std::string last_answer = after_letter + bristol_112 + menu;
+    std::string recent;  // the last bytes of the output, as many as last_answer has
+    std::size_t sent = 0;
+    return run_korvane2_measured(
+        [&](char* buffer, std::size_t room) {
+            std::size_t n = 0;
+            for (; n < room && sent < length + tail.size(); ++n, ++sent) {
+                buffer[n] = sent < length ? fill() : tail[sent - length];
+            }
+            return n;
+        },
+        [&](std::string_view piece) {
+            consume(piece);
+            recent += piece.substr(piece.size() > last_answer.size() ? piece.size() - last_answer.size() : 0);
+            if (recent.size() > last_answer.size()) recent.erase(0, recent.size() - last_answer.size());
+        },
+        [&] { return recent == last_answer; });
+}
+
+constexpr std::size_t mb = 1000 * 1000;
+
+class HugeLines : public testing::Test {
+protected:
+    // A long line's run against a short one's of the same kind: memory must not grow with the line. The memory
+    // the program holds of its own stays the same to the page; its peak resident memory may differ by the
+    // pages of the C library that the kernel happens to map in around a fault (64 KiB at a time).
+    static void expect_flat_memory(const Outcome& run, const Outcome& short_run) {
+        ASSERT_GT(short_run.anon_kib, 0);
+        EXPECT_LE(run.anon_kib, short_run.anon_kib + 8) << run.anon_kib << " KiB against " << short_run.anon_kib;
+        EXPECT_LE(run.peak_kib, short_run.peak_kib + 512) << run.peak_kib << " KiB against " << short_run.peak_kib;
+    }
+
+    static Outcome random_bytes(std::size_t length) {
+        std::mt19937 random(7);
+        const std::string end = after_letter + bristol_112 + menu + banner;
+        std::string tail;  // the last end.size() bytes of the output
+        const Outcome run = stream_line(
+            length,
+            [&] {
+                const char c = static_cast<char>(random());
+                return c == 'q' ? 'Q' : c;
+            },
+            [&](std::string_view piece) {
+                tail += piece;
+                if (tail.size() > end.size()) tail.erase(0, tail.size() - end.size());
+            });
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(tail, end);
+        return run;
+    }
+
+    // A line of blanks is all white space before a number: skipped, however long.
+    static Outcome blanks(std::size_t length) {
+        ExpectedStream expected;
+        expected.add(menu + after_letter + bristol_112 + menu + banner);
+        const Outcome run = stream_line(length, [] { return ' '; }, [&](std::string_view piece) { expected.compare(piece); });
+        EXPECT_EQ(expected.verdict(), "");
+        EXPECT_EQ(run.status, 0);
+        return run;
+    }
+
+    // A line of digits is cut every 349 characters into a number, and the 350th digit is taken as its letter:
+    // one invalid-letter answer per 350 bytes.
+    static Outcome digits(std::size_t cycles) {
+        ExpectedStream expected;
+        expected.add(menu);
+        expected.add(after_letter + bad_letter + menu, cycles);
+        expected.add(after_letter + bristol_112 + menu + banner);
+        const Outcome run =
+            stream_line(350 * cycles, [] { return '1'; }, [&](std::string_view piece) { expected.compare(piece); });
+        EXPECT_EQ(expected.verdict(), "");
+        EXPECT_EQ(run.status, 0);
+        return run;
+    }
+};
+
+TEST_F(HugeLines, BlanksKeepAnsweringInFlatMemory) {
+    const Outcome small = blanks(1 * mb);
+    expect_flat_memory(blanks(500 * mb), small);
+}
+
+TEST_F(HugeLines, DigitsKeepAnsweringInFlatMemory) {
+    const Outcome small = digits(1 * mb / 350);
+    expect_flat_memory(digits(500 * mb / 350), small);
+}
+
+TEST_F(HugeLines, RandomBytesNeitherCrashNorGrow) {
+    // Random bytes but q make about one answer a byte (what each byte gives is checked byte by byte below), so
+    // the lines are shorter here: no crash, the line after them still answered, memory flat.
+    const Outcome small = random_bytes(mb / 4);
+    expect_flat_memory(random_bytes(mb), small);
+}
+
+const char track_letters[] = "abcdvilmhuznxprkstw";
+
+std::string report_at_112(char letter) {
+    const char* names[] = {"Atlanta",     "Bristol",  "Charlotte", "Darlington",       "Dover",
+                           "Indy/Brickyard", "Loudon", "Martinsville", "Michigan",      "Milwaukee",
+                           "Nazareth",    "North Wilkesboro", "Phoenix", "Pocono",     "Richmond",
+                           "Rockingham",  "Sears Point", "Talladega", "Watkins Glen"};
+    const char* seconds[] = {"49.890", "17.987", "49.272", "45.104", "32.920", "80.716", "34.482",
+                             "18.139", "64.727", "33.068", "32.459", "20.783", "32.818", "80.719",
+                             "25.356", "32.492", "80.783", "86.580", "77.807"};
+    const std::size_t i = static_cast<std::size_t>(std::strchr(track_letters, letter) - track_letters);
+    return report(names[i], "112.345", seconds[i]);
+}
+
+bool is_track_letter(int byte) { return byte != 0 && std::strchr(track_letters, byte) != nullptr; }
+bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
+bool is_white_space(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+
+TEST(EveryByte, AsTheLetterAfterAValidSpeed) {
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE("byte " + std::to_string(byte));
+        const Outcome run = run_korvane2("112.345" + std::string(1, static_cast<char>(byte)));
+        std::string expected;
+        if (is_track_letter(byte)) {
+            expected = dialogue({report_at_112(static_cast<char>(byte))});
+        } else if (byte == 'q') {
+            expected = dialogue({}, true);
+        } else if (is_digit(byte) || byte == 'e' || byte == 'E') {
+            expected = dialogue({});  // part of the number: the input ends before a letter
+        } else {
+            expected = dialogue({bad_letter});
+        }
+        EXPECT_EQ(run.out, expected);
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST(EveryByte, AsTheFirstByteOfTheNumber) {
+    const char* tens[] = {"5.000",  "15.000", "25.000", "35.000", "45.000",
+                          "55.000", "65.000", "75.000", "85.000", "95.000"};
+    const char* seconds[] = {"404.160", "134.720", "80.832", "57.737", "44.907",
+                             "36.742",  "31.089",  "26.944", "23.774", "21.272"};
+    const std::string bristol_5 = report("Bristol", "5.000", "404.160");
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE("byte " + std::to_string(byte));
+        const Outcome run = run_korvane2(std::string(1, static_cast<char>(byte)) + "5b");
+        std::vector<std::string> answers;
+        bool quits = false;
+        if (is_white_space(byte) || byte == '+') {
+            answers = {bristol_5};
+        } else if (is_digit(byte)) {
+            answers = {report("Bristol", tens[byte - '0'], seconds[byte - '0'])};
+        } else if (byte == '-') {
+            answers = {bad_speed};
+        } else if (byte == '.') {
+            answers = {report("Bristol", "0.500", "4041.598")};
+        } else if (byte == 'q') {
+            quits = true;
+        } else if (is_track_letter(byte)) {
+            answers = {bad_speed, bristol_5};  // no number yet: the speed is still 0
+        } else {
+            answers = {bad_letter, bristol_5};
+        }
+        EXPECT_EQ(run.out, dialogue(answers, quits));
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+}  // namespace
