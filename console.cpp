@@ -62,7 +62,8 @@ void flush_output() {
     output_used = 0;
 }
 
-void put(const char* text, std::size_t length) {
+// Appends text to the output, writing out whenever the buffer fills.
+void put_slowly(const char* text, std::size_t length) {
     while (length > buffer_size - output_used) {
         const std::size_t room = buffer_size - output_used;
         std::memcpy(output + output_used, text, room);
@@ -71,6 +72,12 @@ void put(const char* text, std::size_t length) {
         length -= room;
         flush_output();
     }
+    std::memcpy(output + output_used, text, length);
+    output_used += length;
+}
+
+inline void put(const char* text, std::size_t length) {
+    if (length > buffer_size - output_used) return put_slowly(text, length);
     std::memcpy(output + output_used, text, length);
     output_used += length;
 }
@@ -106,6 +113,16 @@ bool read_more() {
 int peek() {
     if (input_next == input_end && !read_more()) return EOF;
     return static_cast<unsigned char>(input[input_next]);
+}
+
+// The next '%' of a format, or else its terminating NUL.
+const char* next_conversion(const char* format) {
+#ifdef __GLIBC__
+    return strchrnul(format, '%');  // one pass over the text
+#else
+    const char* percent = std::strchr(format, '%');
+    return percent != nullptr ? percent : format + std::strlen(format);
+#endif
 }
 
 bool is_white_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -144,18 +161,20 @@ void console_clear() {
 }
 
 int console_printf(const char* format, ...) {
+    if (*format == '\0') {  // marking time: what was printed before must be on the screen meanwhile
+        if (output_used != 0) flush_output();
+        return 0;
+    }
+    const char* f = next_conversion(format);
+    std::size_t written = static_cast<std::size_t>(f - format);
+    if (*f == '\0') {  // plain text, most calls: no arguments to look at
+        put(format, written);
+        return static_cast<int>(written);
+    }
+    put(format, written);
     std::va_list arguments;
     va_start(arguments, format);
-    const std::size_t before = output_used;
-    std::size_t written = 0;
-    const char* f = format;
-    for (;;) {
-        const char* percent = std::strchr(f, '%');
-        const std::size_t plain = percent != nullptr ? static_cast<std::size_t>(percent - f) : std::strlen(f);
-        put(f, plain);
-        written += plain;
-        if (percent == nullptr) break;
-        f = percent;
+    while (*f != '\0') {
         if (f[1] == 's') {
             const char* text = va_arg(arguments, const char*);
             const std::size_t length = std::strlen(text);
@@ -174,9 +193,12 @@ int console_printf(const char* format, ...) {
             written += 1;
             f += f[1] == '%' ? 2 : 1;
         }
+        const char* next = next_conversion(f);
+        put(f, static_cast<std::size_t>(next - f));
+        written += static_cast<std::size_t>(next - f);
+        f = next;
     }
     va_end(arguments);
-    if (written == 0 && before != 0) flush_output();
     return static_cast<int>(written);
 }
 

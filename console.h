@@ -9,8 +9,8 @@
 // - console_exit writes out all output and ends the process with the status.
 //
 // Output is held in a fixed buffer and written out in order: when the buffer is full, before the program waits
-// for input, at exit, and whenever a call prints nothing, since a program that prints nothing over and over is
-// marking time and what it printed before must be on the screen meanwhile. Input is read through a fixed buffer
+// for input, at exit, and at a call with the empty format, since a program that prints nothing over and over is
+// marking time, and what it printed before must be on the screen meanwhile. Input is read through a fixed buffer
 // too, so no line is ever held whole. Nothing here allocates memory.
 //
 // A read error on the standard input or a failed write to the standard output ends the process with a one-line

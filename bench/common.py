@@ -1,0 +1,58 @@
+"""Shared by the benchmark scripts: building what they measure, timing commands, and medians."""
+
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(TOP, "build", "release")
+PROGRAM = os.path.join(BUILD, "korvane2")
+
+
+def tool(name):
+    return os.path.join(BUILD, "bench", name)
+
+
+def build(*targets):
+    """Configures and builds the optimised preset's targets, quietly unless it fails."""
+    for command in (["cmake", "--preset", "release"],
+                    ["cmake", "--build", "--preset", "release", "--target", *targets]):
+        done = subprocess.run(command, cwd=TOP, capture_output=True, text=True)
+        if done.returncode != 0:
+            sys.exit(done.stdout + done.stderr)
+
+
+def cores():
+    return os.cpu_count()
+
+
+def peak_kib(command, stdin_path, stdout=subprocess.DEVNULL):
+    """The command's peak resident memory in KiB, measured at its exit by the peak_memory tool."""
+    with open(stdin_path, "rb") as stdin:
+        done = subprocess.run([tool("peak_memory"), *command], stdin=stdin, stdout=stdout,
+                              stderr=subprocess.PIPE, text=True)
+    for line in done.stderr.splitlines():
+        if line.startswith("peak_kib "):
+            return int(line.split()[1])
+    sys.exit("peak_memory reported nothing: " + done.stderr)
+
+
+def timed_pipeline(first, stdin_path):
+    """Seconds for `first < stdin_path | cat > /dev/null`: the output goes to a pipe that cat drains."""
+    with open(stdin_path, "rb") as stdin:
+        start = time.perf_counter()
+        producer = subprocess.Popen(first, stdin=stdin, stdout=subprocess.PIPE)
+        drain = subprocess.Popen(["cat"], stdin=producer.stdout, stdout=subprocess.DEVNULL)
+        producer.stdout.close()
+        drain.wait()
+        producer.wait()
+        elapsed = time.perf_counter() - start
+    if producer.returncode != 0 or drain.returncode != 0:
+        sys.exit(f"{first[0]} failed with status {producer.returncode}")
+    return elapsed
+
+
+def median(values):
+    return statistics.median(values)

@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""korvane2 against the tool a user would otherwise reach for: GNU units in its batch mode (units -t) works out
+the same lap times from the same speeds and track lengths. Alternating runs; prints computations per second for
+each and the ratio.
+
+Usage: bench/units.py [--computations N] [--pairs K]
+"""
+
+import argparse
+import os
+import random
+import shutil
+import sys
+import tempfile
+import time
+
+import common
+
+# The track letters and their lengths in miles.
+TRACKS = {"a": "1.556921", "b": "0.561333", "c": "1.537637", "d": "1.407544", "v": "1.027339", "i": "2.518906",
+          "l": "1.076087", "m": "0.566074", "h": "2.019943", "u": "1.03195", "z": "1.01295", "n": "0.648582",
+          "x": "1.024151", "p": "2.519002", "r": "0.791278", "k": "1.0139664", "s": "2.520978", "t": "2.701893",
+          "w": "2.428129"}
+
+
+def timed(command, stdin_path):
+    with open(stdin_path, "rb") as stdin:
+        start = time.perf_counter()
+        common.subprocess.run(command, stdin=stdin, stdout=common.subprocess.DEVNULL, check=True)
+        return time.perf_counter() - start
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--computations", type=int, default=100000)
+    parser.add_argument("--pairs", type=int, default=5)
+    args = parser.parse_args()
+    units = shutil.which("units")
+    if units is None:
+        sys.exit("GNU units is not installed: apt-get install units")
+    common.build("korvane2")
+    rng = random.Random(3)
+    with tempfile.TemporaryDirectory() as folder:
+        ours, theirs = os.path.join(folder, "korvane2.in"), os.path.join(folder, "units.in")
+        with open(ours, "w") as k, open(theirs, "w") as u:
+            for _ in range(args.computations):
+                speed, letter = f"{rng.uniform(50, 230):.3f}", rng.choice(list(TRACKS))
+                k.write(f"{speed}{letter}\n")
+                u.write(f"{TRACKS[letter]} mile / ({speed} mile/hour)\ns\n")  # have, then want
+        program, peer = [], []
+        for _ in range(args.pairs):
+            program.append(timed([common.PROGRAM], ours))
+            peer.append(timed([units, "-t"], theirs))
+    p, u = args.computations / common.median(program), args.computations / common.median(peer)
+    print(f"lap times of {args.computations} speeds on {common.cores()} cores, medians of {args.pairs} pairs:")
+    print(f"korvane2 {p:,.0f} a second, GNU units -t {u:,.0f} a second: korvane2 does {p / u:.1f} times as many")
+
+
+if __name__ == "__main__":
+    main()
