@@ -165,37 +165,33 @@ int console_printf(const char* format, ...) {
         if (output_used != 0) flush_output();
         return 0;
     }
+    std::size_t written = 0;
+    const auto emit = [&written](const char* text, std::size_t length) {
+        put(text, length);
+        written += length;
+    };
     const char* f = next_conversion(format);
-    std::size_t written = static_cast<std::size_t>(f - format);
-    if (*f == '\0') {  // plain text, most calls: no arguments to look at
-        put(format, written);
-        return static_cast<int>(written);
-    }
-    put(format, written);
+    emit(format, static_cast<std::size_t>(f - format));
+    if (*f == '\0') return static_cast<int>(written);  // plain text, most calls: no arguments to look at
+
     std::va_list arguments;
     va_start(arguments, format);
     while (*f != '\0') {
         if (f[1] == 's') {
             const char* text = va_arg(arguments, const char*);
-            const std::size_t length = std::strlen(text);
-            put(text, length);
-            written += length;
+            emit(text, std::strlen(text));
             f += 2;
         } else if (std::strncmp(f, "%.3f", 4) == 0) {
             char digits[format_fixed3_max];
-            const std::size_t length = format_fixed3(va_arg(arguments, double), digits);
-            put(digits, length);
-            written += length;
+            emit(digits, format_fixed3(va_arg(arguments, double), digits));
             f += 4;
         } else {
             // "%%" prints a '%'; anything else is no conversion of this console and prints as it stands.
-            put(f, 1);
-            written += 1;
+            emit(f, 1);
             f += f[1] == '%' ? 2 : 1;
         }
         const char* next = next_conversion(f);
-        put(f, static_cast<std::size_t>(next - f));
-        written += static_cast<std::size_t>(next - f);
+        emit(f, static_cast<std::size_t>(next - f));
         f = next;
     }
     va_end(arguments);

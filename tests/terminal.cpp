@@ -67,8 +67,12 @@ void Terminal::start() {
 }
 
 void Terminal::type(std::string_view keys) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     std::size_t done = 0;
     while (done < keys.size()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error("the terminal took no more keys. The screen:\n" + screen());
+        }
         const ssize_t n = write(master_, keys.data() + done, keys.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
