@@ -30,7 +30,7 @@ bool input_ended = false;
 int output_is_terminal = -1;
 
 [[noreturn]] void fail(const char* what, int error) {
-    char line[256] = "korvane2: ";
+    char line[256] = "korvane2: ";  // room for 10 + 100 + 2 + 100 + 1 characters and the NUL
     std::strncat(line, what, 100);
     std::strcat(line, ": ");
     std::strncat(line, std::strerror(error), 100);

@@ -65,12 +65,12 @@ int integer_digits(std::uint64_t m, int e, char* digits) {
     int used = word + 3;
     while (used > 0 && limbs[used - 1] == 0) --used;
 
-    char reversed[max_integer_digits + 9];
+    char reversed[max_integer_digits + 9];  // whole chunks of nine: at most 35 of them for 309 digits
     int n = 0;
-    while (used > 0) {
+    do {  // at least once: the integer is at least 2^52
         std::uint64_t remainder = 0;
         for (int i = used - 1; i >= 0; --i) {
-            const std::uint64_t current = (remainder << 32) | limbs[i];
+            const std::uint64_t current = (remainder << 32) | limbs[i];  // remainder < 10^9 < 2^30: no overflow
             limbs[i] = static_cast<std::uint32_t>(current / 1000000000);
             remainder = current % 1000000000;
         }
@@ -79,7 +79,7 @@ int integer_digits(std::uint64_t m, int e, char* digits) {
             reversed[n++] = static_cast<char>('0' + remainder % 10);
             remainder /= 10;
         }
-    }
+    } while (used > 0);
     while (n > 1 && reversed[n - 1] == '0') --n;  // the last chunk's leading zeros
     for (int i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
     return n;
