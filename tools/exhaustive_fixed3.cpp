@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     progress.join();
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("checked %" PRIu64 " floats (every %" PRIu64 ". pattern) on %u threads in %.1f s: %" PRIu64
+    std::printf("checked %" PRIu64 " floats (stride %" PRIu64 ") on %u threads in %.1f s: %" PRIu64
                 " mismatches\n",
                 checked.load(), stride, cores, seconds, mismatches.load());
     return mismatches.load() == 0 ? 0 : 1;
