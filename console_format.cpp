@@ -57,7 +57,7 @@ int integer_digits(std::uint64_t m, int e, char* digits) {
     std::uint32_t limbs[33] = {};  // 53 + 971 = 1024 bits, plus one limb of room for the shift
     const int word = e / 32;
     const int bit = e % 32;
-    const std::uint64_t low = m << bit;                       // m * 2^bit is below 2^85:
+    const std::uint64_t low = m << bit;                         // m * 2^bit is below 2^85:
     const std::uint64_t high = bit == 0 ? 0 : m >> (64 - bit);  // 64 bits, then at most 21
     limbs[word] = static_cast<std::uint32_t>(low);
     limbs[word + 1] = static_cast<std::uint32_t>(low >> 32);

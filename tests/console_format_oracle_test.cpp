@@ -36,8 +36,7 @@ void expect_oracle(const std::vector<std::uint32_t>& patterns) {
         const std::string got(text, format_fixed3(value, text));
         const std::string want = fixed3_oracle(value);
         if (got == want) continue;
-        ADD_FAILURE() << std::hexfloat << value << " (0x" << std::hex << bits << "): got " << got << ", want "
-                      << want;
+        ADD_FAILURE() << std::hexfloat << value << " (0x" << std::hex << bits << "): got " << got << ", want " << want;
         if (++mismatches == 10) return;
     }
 }
@@ -76,8 +75,8 @@ TEST(Fixed3Oracle, BoundariesOfTheTextsShape) {
     add_around(patterns, 0.0005f);    // the half thousandth: 0.000 or 0.001
     for (int k = -149; k <= 127; ++k) add_around(patterns, std::ldexp(1.0f, k), 2);
     for (float p = 1e-3f; p < 1e38f; p *= 10.0f) {
-        add_around(patterns, p);                  // one more integer digit, and 10^16: the 16-digit rule
-        add_around(patterns, p - 0.0005f);        // carries such as 9.9995 -> 10.000
+        add_around(patterns, p);            // one more integer digit, and 10^16: the 16-digit rule
+        add_around(patterns, p - 0.0005f);  // carries such as 9.9995 -> 10.000
     }
     add_around(patterns, 1e16f, 1024);
     add_around(patterns, 0x1p+53f, 1024);  // the largest double integers of one step

@@ -48,7 +48,7 @@ TEST(Fixed3, NeighboursOfATieRoundToTheNearest) {
 }
 
 TEST(Fixed3, CarriesIntoTheIntegerPart) {
-    expect_all({{0.9995, "1.000"},           // stored just above 0.9995
+    expect_all({{0.9995, "1.000"},                        // stored just above 0.9995
                 {static_cast<double>(0.9995f), "0.999"},  // stored just below
                 {9.9996, "10.000"},
                 {999.9995, "1000.000"},
@@ -58,10 +58,10 @@ TEST(Fixed3, CarriesIntoTheIntegerPart) {
 TEST(Fixed3, SmallValues) {
     expect_all({{0.0, "0.000"},
                 {-0.0, "-0.000"},
-                {0x1p-11, "0.000"},      // 0.00048828125: below half a thousandth
-                {0x1.08p-11, "0.001"},   // 0.000503...: above it
-                {0x1p-149, "0.000"},     // smallest float
-                {0x1p-1074, "0.000"},    // smallest double
+                {0x1p-11, "0.000"},     // 0.00048828125: below half a thousandth
+                {0x1.08p-11, "0.001"},  // 0.000503...: above it
+                {0x1p-149, "0.000"},    // smallest float
+                {0x1p-1074, "0.000"},   // smallest double
                 {-0x1p-20, "-0.000"},
                 {0.5, "0.500"},
                 {0.02, "0.020"}});

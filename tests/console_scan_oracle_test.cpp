@@ -61,10 +61,10 @@ protected:
         const std::string mantissa = text.substr(0, e);
         const std::string exponent = text.substr(e);
         const std::string dotted = mantissa.find('.') == std::string::npos ? mantissa + "." : mantissa;
-        expect(text);                                                    // the tie itself: to even
-        expect(dotted + std::string(20, '0') + "1" + exponent);          // nearest double: still the tie
-        expect(dotted + std::string(8, '0') + "1" + exponent);           // above it, beyond the tie's double
-        std::string lower = mantissa;                                    // a hair below: ...d-1 then nines
+        expect(text);                                            // the tie itself: to even
+        expect(dotted + std::string(20, '0') + "1" + exponent);  // nearest double: still the tie
+        expect(dotted + std::string(8, '0') + "1" + exponent);   // above it, beyond the tie's double
+        std::string lower = mantissa;                            // a hair below: ...d-1 then nines
         std::size_t i = lower.size() - 1;
         while (lower[i] == '0' || lower[i] == '.') {
             if (lower[i] == '0') lower[i] = '9';
@@ -109,11 +109,10 @@ TEST_F(ScanOracle, MidpointsBetweenNeighbouringFloats) {
 
 TEST_F(ScanOracle, LargestFloatsAndJustPast) {
     // 0x7F7FFFFF up to its midpoint with 2^128, where the rounding goes to infinity.
-    for (const char* text :
-         {"3.4028234663852886e38", "3.4028235e38", "3.40282356779733661637539395458142568448e38",
-          "3.402823567797336616375393954581425684479e38", "340282356779733661637539395458142568448",
-          "340282356779733661637539395458142568447.99999", "3.5e38", "1e39", "-3.4028236e38", "1.7976931348623157e308",
-          "1.7976931348623159e308", "1e309"}) {
+    for (const char* text : {"3.4028234663852886e38", "3.4028235e38", "3.40282356779733661637539395458142568448e38",
+                             "3.402823567797336616375393954581425684479e38", "340282356779733661637539395458142568448",
+                             "340282356779733661637539395458142568447.99999", "3.5e38", "1e39", "-3.4028236e38",
+                             "1.7976931348623157e308", "1.7976931348623159e308", "1e309"}) {
         expect(text);
     }
     for (int n = 0; n < 2000; ++n) expect("3.40282" + digits(below(40)) + "e38");

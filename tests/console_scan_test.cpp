@@ -33,26 +33,26 @@ TEST(ScanNumber, TakesWhatTheSyntaxAcceptsAndNoMore) {
         {"-5b", 2, true, false},
         {"+5b", 2, true, false},
         {"-", 1, false, true},
-        {"+b", 1, false, false},     // the sign is consumed even though no number follows
+        {"+b", 1, false, false},  // the sign is consumed even though no number follows
         {"--5", 1, false, false},
         {".b", 1, false, false},
         {".5.", 2, true, false},
         {"5.b", 2, true, false},
-        {"5.5.5", 3, true, false},   // one point only
+        {"5.5.5", 3, true, false},  // one point only
         {"1e5e", 3, true, false},
-        {"1e+b", 3, true, false},    // e and its sign are taken without exponent digits
+        {"1e+b", 3, true, false},  // e and its sign are taken without exponent digits
         {"1E-", 3, true, true},
         {"1e", 2, true, true},
         {"1e+-5", 3, true, false},
-        {"1e5.5", 3, true, false},   // no point in the exponent
-        {".e5", 1, false, false},    // no exponent before a digit
+        {"1e5.5", 3, true, false},  // no point in the exponent
+        {".e5", 1, false, false},   // no exponent before a digit
         {"e5", 0, false, false},
         {"inf", 0, false, false},
         {"nan", 0, false, false},
-        {"0x1p3", 1, true, false},   // no hexadecimal: 0, then the letter x
-        {" 5", 0, false, false},     // white space is the caller's to skip
-        {"\xff" "5", 0, false, false},
-        {std::string("5\0" "5", 3), 1, true, false},
+        {"0x1p3", 1, true, false},  // no hexadecimal: 0, then the letter x
+        {" 5", 0, false, false},    // white space is the caller's to skip
+        {std::string{'\xff', '5'}, 0, false, false},
+        {std::string{'5', '\0', '5'}, 1, true, false},  // a NUL is a character like any other
     };
     for (const Syntax& c : cases) {
         SCOPED_TRACE(c.text);
@@ -66,7 +66,7 @@ TEST(ScanNumber, TakesWhatTheSyntaxAcceptsAndNoMore) {
 TEST(ScanNumber, StopsAt349CharactersAfterTheSign) {
     const Syntax cases[] = {
         {digits_349 + "7", 349, true, false},
-        {digits_349, 349, true, false},     // at the cap nothing can follow, so nothing more is needed
+        {digits_349, 349, true, false},  // at the cap nothing can follow, so nothing more is needed
         {digits_348, 348, true, true},
         {"+" + digits_349 + "7", 350, true, false},
         {"-" + digits_348 + "e5", 350, true, false},  // the e is the 349th: its digit is left over
@@ -120,10 +120,10 @@ TEST(NumberValue, OrdinarySpeeds) {
 TEST(NumberValue, RoundsToTheDoubleFirstThenToTheFloat) {
     // 1 + 2^-24 is the midpoint between 1 and the next float. A text a hair above it is nearest to that double,
     // and the double's tie goes to the even float, 1.0; a direct conversion would give 1 + 2^-23.
-    expect_values({{"1.000000059604644775390625", 0x3F800000},         // the midpoint itself: tie to even
-                   {"1.00000005960464477539062500001", 0x3F800000},    // just above it
-                   {"1.000000178813934326171875", 0x3F800002},         // 1 + 3 * 2^-24: tie to even, upwards
-                   {"1.00000017881393432617187499999", 0x3F800002},    // just below it
+    expect_values({{"1.000000059604644775390625", 0x3F800000},       // the midpoint itself: tie to even
+                   {"1.00000005960464477539062500001", 0x3F800000},  // just above it
+                   {"1.000000178813934326171875", 0x3F800002},       // 1 + 3 * 2^-24: tie to even, upwards
+                   {"1.00000017881393432617187499999", 0x3F800002},  // just below it
                    // 2^-150, half the smallest float: just above it still goes through the tie to zero.
                    {"7.0064923216240853546186479164495806564013097093825788587853414194489554134293030074331909"
                     "418106079101563e-46",
@@ -133,8 +133,8 @@ TEST(NumberValue, RoundsToTheDoubleFirstThenToTheFloat) {
 TEST(NumberValue, EndsOfTheFloatRange) {
     expect_values({{"1e-45", 0x00000001},
                    {"1.401298464324817e-45", 0x00000001},
-                   {"1.1754942e-38", 0x007FFFFF},     // largest subnormal
-                   {"1.17549435e-38", 0x00800000},    // smallest normal
+                   {"1.1754942e-38", 0x007FFFFF},   // largest subnormal
+                   {"1.17549435e-38", 0x00800000},  // smallest normal
                    {"3.4028234663852886e38", 0x7F7FFFFF},
                    {"3.4028235e38", 0x7F7FFFFF},
                    {"3.40282356779733661637539395458142568448e38", 0x7F800000},  // the midpoint to 2^128: even

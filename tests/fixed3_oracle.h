@@ -27,12 +27,12 @@ inline std::string fixed3_oracle(double value) {
     const int precision = e < -4 ? -e : 4;  // at least the three kept decimals and the first dropped one
     static thread_local char exact[1 + 309 + 1 + 1074 + 1];
     std::snprintf(exact, sizeof exact, "%.*f", precision, std::fabs(value));
-    const std::string digits(exact);                // integer digits, '.', the fraction digits: exact
+    const std::string digits(exact);  // integer digits, '.', the fraction digits: exact
     const std::size_t point = digits.find('.');
     std::string whole = digits.substr(0, point);
-    std::string kept;                               // the digits kept, without the point
+    std::string kept;  // the digits kept, without the point
     char first_dropped;
-    std::size_t zeros = 0;                          // integer digits that print as zeros
+    std::size_t zeros = 0;  // integer digits that print as zeros
     if (whole.size() >= 17) {
         kept = whole.substr(0, 16);
         first_dropped = whole[16];

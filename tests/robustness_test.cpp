@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <random>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialogue_texts.h"
@@ -64,7 +64,9 @@ TEST(Failures, UnusableStreamsEndWithAMessageAndStatus1) {
     const Failure cases[] = {
         {"input closed", {Stream::closed}, {}, "korvane2: cannot read the standard input: Bad file descriptor\n"},
         {"input a directory", {Stream::file, "/"}, {}, "korvane2: cannot read the standard input: Is a directory\n"},
-        {"output full", {}, {Stream::file, "/dev/full"},
+        {"output full",
+         {},
+         {Stream::file, "/dev/full"},
          "korvane2: cannot write the standard output: No space left on device\n"},
         {"output closed", {}, {Stream::closed}, "korvane2: cannot write the standard output: Bad file descriptor\n"},
     };
@@ -196,7 +198,8 @@ protected:
     static Outcome blanks(std::size_t length) {
         ExpectedStream expected;
         expected.add(menu + after_letter + bristol_112 + menu + banner);
-        const Outcome run = stream_line(length, [] { return ' '; }, [&](std::string_view piece) { expected.compare(piece); });
+        const Outcome run = stream_line(
+            length, [] { return ' '; }, [&](std::string_view piece) { expected.compare(piece); });
         EXPECT_EQ(expected.verdict(), "");
         EXPECT_EQ(run.status, 0);
         return run;
@@ -209,8 +212,8 @@ protected:
         expected.add(menu);
         expected.add(after_letter + bad_letter + menu, cycles);
         expected.add(after_letter + bristol_112 + menu + banner);
-        const Outcome run =
-            stream_line(350 * cycles, [] { return '1'; }, [&](std::string_view piece) { expected.compare(piece); });
+        const Outcome run = stream_line(
+            350 * cycles, [] { return '1'; }, [&](std::string_view piece) { expected.compare(piece); });
         EXPECT_EQ(expected.verdict(), "");
         EXPECT_EQ(run.status, 0);
         return run;
@@ -237,10 +240,10 @@ TEST_F(HugeLines, RandomBytesNeitherCrashNorGrow) {
 const char track_letters[] = "abcdvilmhuznxprkstw";
 
 std::string report_at_112(char letter) {
-    const char* names[] = {"Atlanta",     "Bristol",  "Charlotte", "Darlington",       "Dover",
-                           "Indy/Brickyard", "Loudon", "Martinsville", "Michigan",      "Milwaukee",
-                           "Nazareth",    "North Wilkesboro", "Phoenix", "Pocono",     "Richmond",
-                           "Rockingham",  "Sears Point", "Talladega", "Watkins Glen"};
+    const char* names[] = {"Atlanta",        "Bristol",          "Charlotte",    "Darlington",  "Dover",
+                           "Indy/Brickyard", "Loudon",           "Martinsville", "Michigan",    "Milwaukee",
+                           "Nazareth",       "North Wilkesboro", "Phoenix",      "Pocono",      "Richmond",
+                           "Rockingham",     "Sears Point",      "Talladega",    "Watkins Glen"};
     const char* seconds[] = {"49.890", "17.987", "49.272", "45.104", "32.920", "80.716", "34.482",
                              "18.139", "64.727", "33.068", "32.459", "20.783", "32.818", "80.719",
                              "25.356", "32.492", "80.783", "86.580", "77.807"};

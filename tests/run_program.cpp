@@ -137,8 +137,7 @@ Outcome run_korvane2(const Producer& produce, const Consumer& consume, Stream in
     return run_streams(produce, consume, in, out, nullptr);
 }
 
-Outcome run_korvane2_measured(const Producer& produce, const Consumer& consume,
-                              const std::function<bool()>& answered) {
+Outcome run_korvane2_measured(const Producer& produce, const Consumer& consume, const std::function<bool()>& answered) {
     return run_streams(produce, consume, {}, {}, answered);
 }
 

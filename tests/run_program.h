@@ -9,13 +9,13 @@
 #include <string_view>
 
 struct Outcome {
-    std::string out;      // the standard output, whole (empty when it was given to a consumer)
-    std::string err;      // the standard error, whole
-    int status = -1;      // exit status, or -1 when the process ended by a signal
-    int signal = 0;       // the signal that ended it, or 0
+    std::string out;  // the standard output, whole (empty when it was given to a consumer)
+    std::string err;  // the standard error, whole
+    int status = -1;  // exit status, or -1 when the process ended by a signal
+    int signal = 0;   // the signal that ended it, or 0
     // Measured while the program waits at the end of its input (see run_korvane2_measured), in KiB:
-    long peak_kib = 0;    // the peak of its resident memory, file-mapped pages (code, the C library) included
-    long anon_kib = 0;    // the memory it holds of its own: static data and stack
+    long peak_kib = 0;  // the peak of its resident memory, file-mapped pages (code, the C library) included
+    long anon_kib = 0;  // the memory it holds of its own: static data and stack
 };
 
 // Where a standard stream of the program goes: a pipe to the test (the default), nowhere (the descriptor is

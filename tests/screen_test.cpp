@@ -71,7 +71,7 @@ protected:
     void expect_screen(const std::vector<std::string>& rows) {
         for (int r = 0; r < screen_rows; ++r) {
             EXPECT_EQ(terminal.row(r), rows[static_cast<std::size_t>(r)]) << "row " << r << " of\n"
-                                                                         << terminal.screen();
+                                                                          << terminal.screen();
         }
     }
 

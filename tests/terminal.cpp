@@ -108,7 +108,8 @@ testing::AssertionResult Terminal::wait_for_output(std::string_view text, int ti
         if (std::chrono::steady_clock::now() > deadline || !pump(std::chrono::milliseconds(20))) {
             if (occurrences(output_, text) >= static_cast<std::size_t>(times)) break;
             return testing::AssertionFailure() << "waited for \"" << text << "\" " << times << " times; saw "
-                                               << occurrences(output_, text) << ". The screen:\n" << screen();
+                                               << occurrences(output_, text) << ". The screen:\n"
+                                               << screen();
         }
     }
     return testing::AssertionSuccess();

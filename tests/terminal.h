@@ -33,10 +33,10 @@ public:
     // Waits until the program has ended and its output is all rendered; stores its wait status.
     testing::AssertionResult wait_for_exit(int& status);
 
-    std::string row(int r) const;         // the row's text, trailing blanks dropped
+    std::string row(int r) const;  // the row's text, trailing blanks dropped
     VTermPos cursor() const;
     VTermScreenCell cell(int r, int c) const;
-    std::string screen() const;           // every row, for failure messages
+    std::string screen() const;                            // every row, for failure messages
     const std::string& output() const { return output_; }  // every byte the program wrote
 
 private:

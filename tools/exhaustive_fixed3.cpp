@@ -77,8 +77,9 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::seconds(2));
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::fprintf(stderr, "\r%12" PRIu64 " of %" PRIu64 " checked (%5.1f%%), %" PRIu64 " mismatches, %.0f s",
-                         checked.load(), total, 100.0 * static_cast<double>(checked.load()) / static_cast<double>(total),
-                         mismatches.load(), seconds);
+                         checked.load(), total,
+                         100.0 * static_cast<double>(checked.load()) / static_cast<double>(total), mismatches.load(),
+                         seconds);
         }
         std::fputc('\n', stderr);
     });
@@ -86,8 +87,7 @@ int main(int argc, char** argv) {
     progress.join();
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("checked %" PRIu64 " floats (stride %" PRIu64 ") on %u threads in %.1f s: %" PRIu64
-                " mismatches\n",
+    std::printf("checked %" PRIu64 " floats (stride %" PRIu64 ") on %u threads in %.1f s: %" PRIu64 " mismatches\n",
                 checked.load(), stride, cores, seconds, mismatches.load());
     return mismatches.load() == 0 ? 0 : 1;
 }
