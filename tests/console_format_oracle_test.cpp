@@ -6,26 +6,14 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "console_format.h"
 #include "fixed3_oracle.h"
+#include "float_bits.h"
 
 namespace {
-
-float float_of(std::uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-std::uint32_t bits_of(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // Checks every pattern given, and stops the test after a handful of mismatches.
 void expect_oracle(const std::vector<std::uint32_t>& patterns) {

@@ -9,19 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 
+#include "float_bits.h"
 #include "scan_oracle.h"
 
 namespace {
-
-float float_of(std::uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 class ScanOracle : public testing::Test {
 protected:

@@ -8,9 +8,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
+
+#include "float_bits.h"
 
 namespace {
 
@@ -82,12 +83,6 @@ TEST(ScanNumber, StopsAt349CharactersAfterTheSign) {
         EXPECT_EQ(scan.has_digits, c.has_digits);
         EXPECT_EQ(scan.needs_more, c.needs_more);
     }
-}
-
-std::uint32_t bits_of(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 // The stored float of a whole number text.
