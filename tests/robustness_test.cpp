@@ -166,11 +166,18 @@ constexpr std::size_t mb = 1000 * 1000;
 class HugeLines : public testing::Test {
 protected:
     // A long line's run against a short one's of the same kind: memory must not grow with the line. The memory
-    // the program holds of its own stays the same to the page; its peak resident memory may differ by the
-    // pages of the C library that the kernel happens to map in around a fault (64 KiB at a time).
+    // the program holds of its own stays the same to a page or two; its peak resident memory may differ by the
+    // pages of the C library that the kernel happens to map in around a fault (64 KiB at a time). Under the
+    // sanitizers their runtime keeps memory of its own, which varies a little from run to run.
     static void expect_flat_memory(const Outcome& run, const Outcome& short_run) {
+#ifdef KORVANE2_SANITIZED
+        constexpr long own_slack_kib = 256;
+#else
+        constexpr long own_slack_kib = 8;
+#endif
         ASSERT_GT(short_run.anon_kib, 0);
-        EXPECT_LE(run.anon_kib, short_run.anon_kib + 8) << run.anon_kib << " KiB against " << short_run.anon_kib;
+        EXPECT_LE(run.anon_kib, short_run.anon_kib + own_slack_kib)
+            << run.anon_kib << " KiB against " << short_run.anon_kib;
         EXPECT_LE(run.peak_kib, short_run.peak_kib + 512) << run.peak_kib << " KiB against " << short_run.peak_kib;
     }
 
