@@ -12,6 +12,7 @@ Usage: bench/batch.py [--sizes N ...] [--pairs K]
 import argparse
 import os
 import random
+import subprocess
 import tempfile
 
 import common
@@ -38,7 +39,7 @@ def measure(lines, pairs, folder):
     floor_bytes = os.path.join(folder, f"output-{lines}")
     write_input(source, lines)
     with open(source, "rb") as stdin, open(floor_bytes, "wb") as out:
-        common.subprocess.run([common.PROGRAM], stdin=stdin, stdout=out, check=True)
+        subprocess.run([common.PROGRAM], stdin=stdin, stdout=out, check=True)
     size = os.path.getsize(floor_bytes)
     program, floor = [], []
     for _ in range(pairs):

@@ -9,6 +9,7 @@ Usage: bench/units.py [--computations N] [--pairs K]
 import argparse
 import os
 import random
+import subprocess
 import shutil
 import sys
 import tempfile
@@ -26,7 +27,7 @@ TRACKS = {"a": "1.556921", "b": "0.561333", "c": "1.537637", "d": "1.407544", "v
 def timed(command, stdin_path):
     with open(stdin_path, "rb") as stdin:
         start = time.perf_counter()
-        common.subprocess.run(command, stdin=stdin, stdout=common.subprocess.DEVNULL, check=True)
+        subprocess.run(command, stdin=stdin, stdout=subprocess.DEVNULL, check=True)
         return time.perf_counter() - start
 
 
