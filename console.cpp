@@ -1,15 +1,14 @@
+// The portable core of the console: the output and input buffers, the printf and scanf dispatch, and the rules of
+// when output is written. What touches the system is in the platform file (see console_platform.h).
 #include "console.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "console_format.h"
+#include "console_platform.h"
 #include "console_scan.h"
 
 namespace {
@@ -26,40 +25,13 @@ std::size_t input_next = 0;
 std::size_t input_end = 0;
 bool input_ended = false;
 
-// -1 until the first clear asks whether the standard output is a terminal.
-int output_is_terminal = -1;
+// A clear is asked for but not yet done. It is done before anything else reaches the screen: the next text, a
+// wait for input, a pause. A clear still pending when the program ends is the one it ends on.
+bool clear_pending = false;
 
-[[noreturn]] void fail(const char* what, int error) {
-    char line[256] = "korvane2: ";  // room for 10 + 100 + 2 + 100 + 1 characters and the NUL
-    std::strncat(line, what, 100);
-    std::strcat(line, ": ");
-    std::strncat(line, std::strerror(error), 100);
-    std::strcat(line, "\n");
-    const ssize_t ignored = write(STDERR_FILENO, line, std::strlen(line));  // nothing is left to tell if this fails
-    (void)ignored;
-    _exit(1);
-}
-
-void wait_until_ready(int fd, short events) {
-    pollfd ready{fd, events, 0};
-    poll(&ready, 1, -1);
-}
-
-void flush_output() {
-    std::size_t done = 0;
-    while (done < output_used) {
-        const ssize_t n = write(STDOUT_FILENO, output + done, output_used - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            wait_until_ready(STDOUT_FILENO, POLLOUT);
-        } else {
-            fail("cannot write the standard output", n < 0 ? errno : EIO);
-        }
-    }
-    output_used = 0;
+void do_pending_clear() {
+    clear_pending = false;
+    platform::clear_screen(false);
 }
 
 // Appends text to the output, writing out whenever the buffer fills.
@@ -70,7 +42,7 @@ void put_slowly(const char* text, std::size_t length) {
         output_used += room;
         text += room;
         length -= room;
-        flush_output();
+        console_flush();
     }
     std::memcpy(output + output_used, text, length);
     output_used += length;
@@ -90,24 +62,12 @@ bool read_more() {
     std::memmove(input, input + input_next, input_end - input_next);
     input_end -= input_next;
     input_next = 0;
-    flush_output();  // the program may wait here: everything it printed must be on the screen
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, input + input_end, buffer_size - input_end);
-        if (n > 0) {
-            input_end += static_cast<std::size_t>(n);
-            return true;
-        }
-        if (n == 0) {
-            input_ended = true;
-            return false;
-        }
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            wait_until_ready(STDIN_FILENO, POLLIN);
-            continue;
-        }
-        fail("cannot read the standard input", errno);
-    }
+    if (clear_pending) do_pending_clear();
+    console_flush();  // the program may wait here: everything it printed must be on the screen
+    const std::size_t n = platform::read_input(input + input_end, buffer_size - input_end);
+    input_end += n;
+    input_ended = n == 0;
+    return !input_ended;
 }
 
 int peek() {
@@ -152,17 +112,20 @@ int scan_char(char* value) {
 
 }  // namespace
 
-void console_clear() {
-    if (output_is_terminal < 0) output_is_terminal = isatty(STDOUT_FILENO);
-    if (output_is_terminal == 0) return;
-    // Light grey on black first, so that the erase paints every cell in those colours; then erase, then home.
-    static const char clear[] = "\x1b[0;37;40m\x1b[2J\x1b[H";
-    put(clear, sizeof clear - 1);
+void console_put(const char* bytes, std::size_t length) { put(bytes, length); }
+
+void console_flush() {
+    if (output_used == 0) return;
+    platform::write_output(output, output_used);
+    output_used = 0;
 }
 
+void console_clear() { clear_pending = true; }
+
 int console_printf(const char* format, ...) {
+    if (clear_pending) do_pending_clear();
     if (*format == '\0') {  // marking time: what was printed before must be on the screen meanwhile
-        if (output_used != 0) flush_output();
+        console_flush();
         return 0;
     }
     std::size_t written = 0;
@@ -215,6 +178,11 @@ int console_scanf(const char* format, ...) {
 }
 
 void console_exit(int status) {
-    flush_output();
+    if (clear_pending) {
+        clear_pending = false;
+        platform::clear_screen(true);
+    }
+    console_flush();
+    platform::finish(input_end - input_next);
     std::exit(status);
 }

@@ -94,9 +94,12 @@ int main() {
         console_printf("                 u. MILWAUKEE      Enter 'q' to QUIT/EXIT\n\n\n");
         console_printf("     Enter SPEED IN MPH and the Track 'LETTER' ( example: 112.345b ): ");
 
-        // A line without a number keeps the last speed. The end of the input ends the program as q does.
-        if (console_scanf("%f", &mph_per_lap) == EOF) QUIT();
-        if (console_scanf("%c", &track) == EOF) QUIT();
+        // A line without a number keeps the last speed. The end of the input ends the program as q does, once the
+        // open prompt line is ended, so that a transcript shows the banner on a line of its own.
+        if (console_scanf("%f", &mph_per_lap) == EOF || console_scanf("%c", &track) == EOF) {
+            console_printf("\n");
+            QUIT();
+        }
         console_printf("\n\n\n\n");
 
         const void* letter = std::memchr(track_letter, track, sizeof track_letter);

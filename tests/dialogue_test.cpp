@@ -1,8 +1,11 @@
 // The whole dialogue through the built program, with piped input and output: a pipe has no screen, so the
 // output is the program's texts alone, in order, and can be compared byte for byte.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,13 @@ TEST(Dialogue, PipedTranscriptIsExactByteForByte) {
                   menu + "\n\n\n\n" + banner);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
+}
+
+TEST(Dialogue, EndOfInputEndsThePromptLineBeforeTheBanner) {
+    const Outcome run = run_korvane2("112.345b\n");
+    const std::string end = "( example: 112.345b ): \n" + banner;
+    ASSERT_GE(run.out.size(), end.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - end.size()), end);
 }
 
 TEST(Dialogue, MenuLinesKeepTheirColumns) {
@@ -146,5 +156,49 @@ TEST_P(DialogueLines, AnswersEachCycle) {
 
 INSTANTIATE_TEST_SUITE_P(Piped, DialogueLines, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// With a file as its standard input, the program leaves the file's offset right after the last character the
+// dialogue took, as a C program reading with scanf does, so that the next reader (`{ korvane2; cat; } < file`)
+// gets the rest. It reads ahead in large blocks: what it read but did not take is given back.
+struct Leftover {
+    const char* name;
+    std::string input;
+    std::string rest;  // what the next reader of the file gets
+};
+
+class InputLeftForTheNextReader : public testing::TestWithParam<Leftover> {};
+
+void PrintTo(const Leftover& l, std::ostream* os) { *os << l.name; }
+
+TEST_P(InputLeftForTheNextReader, FileOffsetIsJustPastTheLastCharacterTaken) {
+    const Leftover& l = GetParam();
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const int fd = fileno(file);
+    ASSERT_EQ(write(fd, l.input.data(), l.input.size()), static_cast<ssize_t>(l.input.size()));
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    const Outcome run = run_korvane2("", {Stream::shared, nullptr, fd});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    std::string rest;
+    char buffer[65536];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) rest.append(buffer, static_cast<std::size_t>(n));
+    EXPECT_EQ(rest.size(), l.rest.size());
+    EXPECT_TRUE(rest == l.rest);
+    std::fclose(file);
+
+    // Through a pipe nothing can be given back, and the dialogue is the same.
+    EXPECT_EQ(run_korvane2(l.input).out, run.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seekable, InputLeftForTheNextReader,
+    testing::Values(Leftover{"after_q", "1b\nq\n", "\n"}, Leftover{"lines_after_q", "112.345b\nq\nmore\n", "\nmore\n"},
+                    Leftover{"rest_of_the_line_after_q", "112.345b\nq112.345b\n", "112.345b\n"},
+                    Leftover{"after_a_number_and_q", "12q", ""}, Leftover{"end_of_the_input", "112.345b\n", ""},
+                    Leftover{"far_more_than_one_read_after_q", "q" + std::string(200000, 'x'),
+                             std::string(200000, 'x')},
+                    Leftover{"q_beyond_the_first_read", std::string(100000, ' ') + "1bq 1b\n", " 1b\n"}),
+    [](const testing::TestParamInfo<Leftover>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -43,6 +43,8 @@ inline const std::string banner = "                         Thank you for using 
 inline const std::string bad_letter = "Incorrect Input, Try Again!...example: 212.364t \n\n";
 inline const std::string bad_speed = "    Incorrect input, try again!\n\n";
 inline const std::string clear_screen = "\x1b[0;37;40m\x1b[2J\x1b[H";
+// The clear the program ends on, in the terminal's own colours.
+inline const std::string last_clear = "\x1b[0m\x1b[2J\x1b[H";
 
 inline std::string report(const std::string& track, const std::string& speed, const std::string& seconds) {
     return "       At " + track + ", at " + speed + " mph, the time in seconds = " + seconds + "\n";
@@ -50,11 +52,12 @@ inline std::string report(const std::string& track, const std::string& speed, co
 inline const std::string bristol_112 = report("Bristol", "112.345", "17.987");
 
 // The piped output of a dialogue that answers each cycle with the given texts and then ends: after q, the
-// cycle's newlines and the banner; at the end of the input, the banner right after the last prompt.
+// cycle's newlines and the banner; at the end of the input, one newline that ends the prompt line, then the
+// banner.
 inline std::string dialogue(const std::vector<std::string>& answers, bool ends_with_q = false) {
     std::string out = menu;
     for (const std::string& answer : answers) out += after_letter + answer + menu;
-    return out + (ends_with_q ? after_letter : "") + banner;
+    return out + (ends_with_q ? after_letter : "\n") + banner;
 }
 
 #endif

@@ -183,7 +183,7 @@ protected:
 
     static Outcome random_bytes(std::size_t length) {
         std::mt19937 random(7);
-        const std::string end = after_letter + bristol_112 + menu + banner;
+        const std::string end = after_letter + bristol_112 + menu + "\n" + banner;
         std::string tail;  // the last end.size() bytes of the output
         const Outcome run = stream_line(
             length,
@@ -204,7 +204,7 @@ protected:
     // A line of blanks is all white space before a number: skipped, however long.
     static Outcome blanks(std::size_t length) {
         ExpectedStream expected;
-        expected.add(menu + after_letter + bristol_112 + menu + banner);
+        expected.add(menu + after_letter + bristol_112 + menu + "\n" + banner);
         const Outcome run = stream_line(
             length, [] { return ' '; }, [&](std::string_view piece) { expected.compare(piece); });
         EXPECT_EQ(expected.verdict(), "");
@@ -218,7 +218,7 @@ protected:
         ExpectedStream expected;
         expected.add(menu);
         expected.add(after_letter + bad_letter + menu, cycles);
-        expected.add(after_letter + bristol_112 + menu + banner);
+        expected.add(after_letter + bristol_112 + menu + "\n" + banner);
         const Outcome run = stream_line(
             350 * cycles, [] { return '1'; }, [&](std::string_view piece) { expected.compare(piece); });
         EXPECT_EQ(expected.verdict(), "");

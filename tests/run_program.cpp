@@ -31,6 +31,9 @@ void redirect(const Stream& stream, int fd, int pipe_end, int flags) {
         case Stream::closed:
             close(fd);
             break;
+        case Stream::shared:
+            dup2(stream.fd, fd);
+            break;
         case Stream::file: {
             const int file = open(stream.path, flags);
             if (file < 0) _exit(126);

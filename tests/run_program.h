@@ -19,10 +19,12 @@ struct Outcome {
 };
 
 // Where a standard stream of the program goes: a pipe to the test (the default), nowhere (the descriptor is
-// closed), a file opened for it, or a pipe whose other end is already closed.
+// closed), a file opened for it, a pipe whose other end is already closed, or a descriptor of the test's own,
+// whose open file (and its offset) the program then shares with the test.
 struct Stream {
-    enum Kind { piped, closed, file, broken_pipe } kind = piped;
+    enum Kind { piped, closed, file, broken_pipe, shared } kind = piped;
     const char* path = nullptr;  // for file
+    int fd = -1;                 // for shared
 };
 
 // Fills a buffer with more standard input and returns how much; 0 ends the input.

@@ -43,6 +43,30 @@ bool light_grey_on_black(const VTermScreenCell& cell) {
            cell.bg.indexed.idx == 0;
 }
 
+// The terminal's own colours, as a `clear` leaves them: not any indexed colour, whatever its value.
+bool default_colours(const VTermScreenCell& cell) {
+    return VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+}
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The output without the terminal's echo of a signal key at its end: the echo and the program's last bytes may
+// reach the terminal in either order.
+std::string without_echo(const std::string& out, const std::string& echo) {
+    return !echo.empty() && ends_with(out, echo) ? out.substr(0, out.size() - echo.size()) : out;
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+const std::string own_colours = "\x1b[0m";
+const std::string grey_on_black = "\x1b[0;37;40m";
+
 class Screen : public testing::Test {
 protected:
     Terminal terminal;
@@ -94,6 +118,24 @@ protected:
         }
     }
 
+    // The program ended on a screen as a `clear` leaves it: every cell blank in the terminal's own colours, the
+    // cursor at the top-left corner.
+    void expect_screen_left_as_found() {
+        int wrong = 0;
+        for (int r = 0; r < screen_rows; ++r) {
+            for (int c = 0; c < screen_columns; ++c) {
+                const VTermScreenCell cell = terminal.cell(r, c);
+                const bool blank = cell.chars[0] == 0 || cell.chars[0] == ' ';
+                if ((!blank || !default_colours(cell)) && ++wrong <= 5) {
+                    ADD_FAILURE() << "cell at row " << r << ", column " << c
+                                  << (blank ? " is not in the terminal's colours" : " is not blank");
+                }
+            }
+        }
+        EXPECT_EQ(terminal.cursor().row, 0);
+        EXPECT_EQ(terminal.cursor().col, 0);
+    }
+
     void expect_exit_status(int expected) {
         int status = 0;
         ASSERT_TRUE(terminal.wait_for_exit(status));
@@ -142,28 +184,28 @@ TEST_F(Screen, ReportsFollowOneAnother) {
     expect_screen(menu_below(report("Indy/Brickyard", "200.000", "45.340")));
 }
 
-TEST_F(Screen, QuitShowsTheBannerThenLeavesABlankScreen) {
+TEST_F(Screen, QuitShowsTheBannerThenLeavesTheScreenAsAClearDoes) {
     terminal.type("q\r");
     expect_exit_status(0);
-    expect_screen(blank_screen);
-    EXPECT_EQ(terminal.cursor().row, 0);
-    EXPECT_EQ(terminal.cursor().col, 0);
-    expect_all_light_grey_on_black();
+    expect_screen_left_as_found();
     // The banner was on the screen: everything up to it renders as the banner alone on a cleared screen. After it
-    // comes the final clear and nothing else.
+    // comes the last clear, in the terminal's own colours, and nothing else.
     const std::string& out = terminal.output();
     const std::size_t at = out.find(line_of(banner));
     ASSERT_NE(at, std::string::npos);
     const std::size_t end = at + banner.size() + 1;  // the newline is CR LF on a terminal
     EXPECT_EQ(render(out.substr(0, end)), rows_of({line_of(banner)}));
-    EXPECT_EQ(out.substr(end), clear_screen);
+    EXPECT_EQ(out.substr(end), last_clear);
 }
 
 TEST_F(Screen, EndOfInputAtThePromptQuitsAsQDoes) {
+    answer("112.345b");
     terminal.type("\x04");  // Ctrl-D on an empty line
     expect_exit_status(0);
-    expect_screen(blank_screen);
-    EXPECT_NE(terminal.output().find(line_of(banner)), std::string::npos);
+    expect_screen_left_as_found();
+    const std::string& out = terminal.output();
+    EXPECT_NE(out.find(line_of(banner)), std::string::npos);
+    EXPECT_TRUE(ends_with(out, line_of(banner) + "\r\n" + last_clear)) << out.substr(out.size() - 80);
 }
 
 TEST_F(Screen, LastLineWithoutEnterIsAnsweredBeforeTheEnd) {
@@ -173,16 +215,83 @@ TEST_F(Screen, LastLineWithoutEnterIsAnsweredBeforeTheEnd) {
     expect_exit_status(0);
 }
 
-TEST_F(Screen, CtrlCEndsAtOnceWithoutTheQuitSequence) {
-    terminal.type("\x03");
+// A signal that ends the program gives the terminal its own colours back, then ends it as the signal does by
+// default: no quit sequence, no banner, no final clear.
+struct Ending {
+    const char* name;
+    const char* keys;  // typed, or else
+    int sent;          // sent with kill
+    int signal;
+    const char* echo;  // what the terminal echoes of the keys
+};
+
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
+class SignalsEndIt : public Screen, public testing::WithParamInterface<Ending> {};
+
+TEST_P(SignalsEndIt, InTheTerminalsOwnColours) {
+    const Ending& e = GetParam();
+    if (e.sent != 0) {
+        kill(terminal.program(), e.sent);
+    } else {
+        terminal.type(e.keys);
+    }
     int status = 0;
     ASSERT_TRUE(terminal.wait_for_exit(status));
     ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(WTERMSIG(status), e.signal);
+    EXPECT_TRUE(ends_with(without_echo(terminal.output(), e.echo), own_colours));
     EXPECT_EQ(terminal.output().find(line_of(banner)), std::string::npos);
     std::vector<std::string> rows = menu_below("");  // no final clear: the menu stays, with the terminal's echo
-    rows[18] = prompt + "^C";
+    if (*e.echo != '\0') rows[18] = prompt + e.echo;
     expect_screen(rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, SignalsEndIt,
+                         testing::Values(Ending{"ctrl_c", "\x03", 0, SIGINT, "^C"},
+                                         Ending{"ctrl_backslash", "\x1c", 0, SIGQUIT, "^\\"},
+                                         Ending{"sigterm", "", SIGTERM, SIGTERM, ""},
+                                         Ending{"sighup", "", SIGHUP, SIGHUP, ""}),
+                         [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+// A signal that was ignored when the program started stays ignored, as nohup expects.
+TEST(ScreenSignals, IgnoredInterruptStaysIgnored) {
+    Terminal terminal;
+    terminal.start({.ignored_signal = SIGINT});
+    ASSERT_TRUE(terminal.wait_for_output(prompt));
+    terminal.type("\x03");
+    terminal.type("112.345b\r");
+    ASSERT_TRUE(terminal.wait_for_output(prompt, 2));
+    EXPECT_EQ(terminal.row(0), line_of(bristol_112)) << terminal.screen();
+    terminal.type("q\r");
+    int status = 0;
+    ASSERT_TRUE(terminal.wait_for_exit(status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// Ctrl-Z stops the program with the terminal in its own colours; continued, the program takes up its grey on
+// black again and carries on with the dialogue. Under a shell with job control, as a user runs it.
+TEST(ScreenSignals, CtrlZStopsInTheTerminalsColoursAndContinuesInTheProgramsOwn) {
+    Terminal terminal;
+    terminal.start({.as_job = true});
+    ASSERT_TRUE(terminal.wait_for_output(prompt));
+    terminal.type("\x1a");
+    ASSERT_TRUE(terminal.wait_for_job("stopped " + std::to_string(SIGTSTP)));
+    EXPECT_TRUE(ends_with(without_echo(terminal.output(), "^Z"), own_colours));
+    const std::size_t before = terminal.output().size();
+    const int greys = occurrences(terminal.output(), grey_on_black);
+
+    kill(terminal.program(), SIGCONT);
+    ASSERT_TRUE(terminal.wait_for_job("continued"));
+    ASSERT_TRUE(terminal.wait_for_output(grey_on_black, greys + 1));
+    EXPECT_EQ(terminal.output().substr(before), grey_on_black);
+
+    terminal.type("112.345b\r");
+    ASSERT_TRUE(terminal.wait_for_output(prompt, 2));
+    EXPECT_EQ(terminal.row(0), line_of(bristol_112)) << terminal.screen();
+    EXPECT_TRUE(light_grey_on_black(terminal.cell(0, 10)));
+    terminal.type("q\r");
+    ASSERT_TRUE(terminal.wait_for_job("exited 0"));
 }
 
 }  // namespace

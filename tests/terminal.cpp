@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,23 +48,64 @@ Terminal::~Terminal() {
         kill(-child_, SIGKILL);
         waitpid(child_, nullptr, 0);
     }
+    if (job_ > 0) kill(job_, SIGKILL);
     if (master_ >= 0) close(master_);
+    if (report_ >= 0) close(report_);
     vterm_free(vterm_);
 }
 
-void Terminal::start() {
+void Terminal::start(Start how) {
     winsize size{};
     size.ws_row = screen_rows;
     size.ws_col = screen_columns;
+    int report[2] = {-1, -1};
+    if (how.as_job && pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe: " + std::string(strerror(errno)));
     child_ = forkpty(&master_, nullptr, nullptr, &size);
     if (child_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
     if (child_ == 0) {
-        signal(SIGPIPE, SIG_DFL);
-        signal(SIGINT, SIG_DFL);
-        execl(korvane2_path(), "korvane2", static_cast<char*>(nullptr));
+        for (const int s : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP}) signal(s, SIG_DFL);
+        if (how.ignored_signal != 0) signal(how.ignored_signal, SIG_IGN);
+        const rlimit no_core{0, 0};  // SIGQUIT dumps no core into the build folder
+        setrlimit(RLIMIT_CORE, &no_core);
+        if (how.as_job) {
+            dup2(report[1], 3);
+            execl(JOB_SHELL_PATH, "job_shell", korvane2_path(), static_cast<char*>(nullptr));
+        } else {
+            execl(korvane2_path(), "korvane2", static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
     fcntl(master_, F_SETFL, O_NONBLOCK);
+    if (how.as_job) {
+        close(report[1]);
+        report_ = report[0];
+        fcntl(report_, F_SETFL, O_NONBLOCK);
+        if (!wait_for_job("started")) throw std::runtime_error("the job shell did not start the program");
+        job_ = static_cast<pid_t>(std::stol(reports_.substr(reports_.rfind("started ") + 8)));
+    }
+}
+
+testing::AssertionResult Terminal::wait_for_job(std::string_view state) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const std::size_t at = reports_.find(state, reports_taken_);
+        const std::size_t end = at == std::string::npos ? at : reports_.find('\n', at);
+        if (end != std::string::npos) {
+            reports_taken_ = end + 1;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return testing::AssertionFailure() << "waited for the job to be \"" << state << "\"; the job shell said:\n"
+                                               << reports_ << "The screen:\n"
+                                               << screen();
+        }
+        pump(std::chrono::milliseconds(10));
+        char buffer[256];
+        const ssize_t n = read(report_, buffer, sizeof buffer);
+        if (n > 0) reports_.append(buffer, static_cast<std::size_t>(n));
+    }
+    pump(std::chrono::milliseconds(10));  // what the program wrote before it changed state, rendered
+    return testing::AssertionSuccess();
 }
 
 void Terminal::type(std::string_view keys) {

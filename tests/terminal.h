@@ -25,8 +25,19 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    void start();
+    struct Start {
+        bool as_job = false;     // as the foreground job of a shell with job control, so that Ctrl-Z stops it
+        int ignored_signal = 0;  // a signal ignored when the program starts, as under nohup
+    };
+    void start(Start how);
+    void start() { start(Start{}); }
     void type(std::string_view keys);
+
+    // The program's process: the job when it runs as one.
+    pid_t program() const { return job_ > 0 ? job_ : child_; }
+    // For a program started as a job: waits until the job shell reports the state, a line such as "stopped 20",
+    // rendering what the program writes meanwhile.
+    testing::AssertionResult wait_for_job(std::string_view state);
 
     // Waits until the program's output holds text at least `times` times.
     testing::AssertionResult wait_for_output(std::string_view text, int times = 1);
@@ -46,6 +57,10 @@ private:
     VTermScreen* screen_;
     int master_ = -1;
     pid_t child_ = -1;
+    int report_ = -1;  // the job shell's reports, when the program runs as a job
+    pid_t job_ = -1;
+    std::string reports_;
+    std::size_t reports_taken_ = 0;  // reports_ up to here were waited for
     bool closed_ = false;
     std::string output_;
 };

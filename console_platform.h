@@ -1,0 +1,41 @@
+// Inside the console: what the portable core (console.cpp) needs from the platform it runs on, and what the core
+// offers the platform in return. One file implements the platform side for each system: console_posix.cpp over
+// the POSIX standard streams and a terminal's escape sequences, console_win32.cpp over the Windows console.
+//
+// The core owns the buffers, the format and scan dispatch and the rules of when output is written; the platform
+// owns the raw input and output, whether there is a screen, how it is cleared, and what the process leaves
+// behind when it ends. Neither side allocates memory.
+#ifndef KORVANE2_CONSOLE_PLATFORM_H
+#define KORVANE2_CONSOLE_PLATFORM_H
+
+#include <cstddef>
+
+namespace platform {
+
+// Writes bytes to the standard output, all of them, waiting as long as that takes. A failure ends the process
+// with a one-line message on the standard error and status 1.
+void write_output(const char* bytes, std::size_t length);
+
+// Reads at most room bytes (room > 0) of the standard input into buffer, waiting for at least one. Returns how
+// many; 0 means the input has ended. A failure ends the process with a message and status 1.
+std::size_t read_input(char* buffer, std::size_t room);
+
+// Clears the screen, when the standard output has one; a pipe or a file gets nothing. Every clear but the last
+// blanks the screen to light grey on black and leaves that as the colours of what is written next. The last one,
+// which the program ends on, blanks it in the terminal's own colours and leaves those, so the terminal is given
+// back as it was found. The clear reaches the screen in order with the text: through console_put, or after a
+// console_flush.
+void clear_screen(bool last);
+
+// The program is ending normally; `unread` bytes that were read from the standard input were never taken by a
+// conversion. A seekable input is given back to the next reader right after the last byte taken.
+void finish(std::size_t unread);
+
+}  // namespace platform
+
+// Offered by the core to the platform: appends bytes to the output in order with the program's text, and writes
+// out everything appended so far.
+void console_put(const char* bytes, std::size_t length);
+void console_flush();
+
+#endif

@@ -1,0 +1,151 @@
+// The console's platform side on POSIX: the standard streams through read and write, the screen as a terminal
+// that understands ANSI escape sequences, and a terminal given back in its own colours however the program ends.
+#include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "console_platform.h"
+
+namespace {
+
+// Light grey on black first, so that the erase paints every cell in those colours; then erase, then home.
+constexpr char grey_clear[] = "\x1b[0;37;40m\x1b[2J\x1b[H";
+// The terminal's own colours first, then the same erase and home: the screen as a `clear` leaves it.
+constexpr char own_clear[] = "\x1b[0m\x1b[2J\x1b[H";
+constexpr char grey[] = "\x1b[0;37;40m";
+constexpr char own[] = "\x1b[0m";
+
+// -1 until the first clear asks whether the standard output is a terminal.
+int output_is_terminal = -1;
+
+// The terminal shows the program's grey on black: from the first clear to the last. Read by the signal handlers.
+volatile sig_atomic_t colours_changed = 0;
+
+// Writes a short escape sequence from a signal handler or on the way out, where nothing is left to do if it fails.
+void tell_terminal(const char* sequence, std::size_t length) {
+    while (write(STDOUT_FILENO, sequence, length) < 0 && errno == EINTR) {
+    }
+}
+
+[[noreturn]] void fail(const char* what, int error) {
+    if (colours_changed) tell_terminal(own, sizeof own - 1);
+    char line[256] = "korvane2: ";  // room for 10 + 100 + 2 + 100 + 1 characters and the NUL
+    std::strncat(line, what, 100);
+    std::strcat(line, ": ");
+    std::strncat(line, std::strerror(error), 100);
+    std::strcat(line, "\n");
+    const ssize_t ignored = write(STDERR_FILENO, line, std::strlen(line));  // nothing is left to tell if this fails
+    (void)ignored;
+    _exit(1);
+}
+
+void wait_until_ready(int fd, short events) {
+    pollfd ready{fd, events, 0};
+    poll(&ready, 1, -1);
+}
+
+void handle(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal_number, &action, nullptr);
+}
+
+// Ctrl-C, SIGTERM, SIGQUIT, SIGHUP: the terminal's own colours back, then the end the signal gives by default,
+// so that whoever waits for the program still sees it killed by that signal. The signal is blocked while its
+// handler runs: raised here, it is delivered the moment the handler returns.
+void end_by_signal(int signal_number) {
+    tell_terminal(own, sizeof own - 1);
+    handle(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+// Ctrl-Z: the terminal's own colours back for the shell, stop as by default, and once continued the program's
+// colours again, and this handler again for the next Ctrl-Z.
+void stop_by_signal(int signal_number) {
+    const int saved_errno = errno;
+    tell_terminal(own, sizeof own - 1);
+    handle(signal_number, SIG_DFL);
+    raise(signal_number);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);  // the process stops here until SIGCONT
+    sigprocmask(SIG_BLOCK, &just_this, nullptr);
+    handle(signal_number, stop_by_signal);
+    if (colours_changed) tell_terminal(grey, sizeof grey - 1);
+    errno = saved_errno;
+}
+
+// Takes the signals that would leave the terminal in the program's colours, but not one that was ignored when the
+// program started: whoever started it (nohup, a shell without job control) wants it ignored.
+void take_signals() {
+    const int ending[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP};
+    for (const int signal_number : ending) {
+        struct sigaction old {};
+        if (sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        handle(signal_number, signal_number == SIGTSTP ? stop_by_signal : end_by_signal);
+    }
+}
+
+}  // namespace
+
+namespace platform {
+
+void write_output(const char* bytes, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = write(STDOUT_FILENO, bytes + done, length - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            wait_until_ready(STDOUT_FILENO, POLLOUT);
+        } else {
+            fail("cannot write the standard output", n < 0 ? errno : EIO);
+        }
+    }
+}
+
+std::size_t read_input(char* buffer, std::size_t room) {
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, room);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            wait_until_ready(STDIN_FILENO, POLLIN);
+            continue;
+        }
+        fail("cannot read the standard input", errno);
+    }
+}
+
+void clear_screen(bool last) {
+    if (output_is_terminal < 0) {
+        output_is_terminal = isatty(STDOUT_FILENO);
+        if (output_is_terminal) take_signals();
+    }
+    if (output_is_terminal == 0) return;
+    if (last) {
+        console_put(own_clear, sizeof own_clear - 1);
+        colours_changed = 0;
+    } else {
+        console_put(grey_clear, sizeof grey_clear - 1);
+        colours_changed = 1;
+    }
+}
+
+void finish(std::size_t unread) {
+    // What a C library's exit does for a seekable input stream. A pipe or a terminal cannot seek, and is left as
+    // it is; if the seek fails, nothing else is the worse for it.
+    if (unread == 0 || isatty(STDIN_FILENO)) return;
+    lseek(STDIN_FILENO, -static_cast<off_t>(unread), SEEK_CUR);
+}
+
+}  // namespace platform
