@@ -1,23 +1,21 @@
 #!/usr/bin/env bash
-# Builds the conversions' fuzzer with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and runs
-# it from the seed corpus for the given number of seconds (default 60) on the given number of workers (default
-# 1). New inputs found go to build/fuzz/corpus, not into the seeds. Exits non-zero on any finding.
+# Runs the conversions' fuzzer (the fuzz_conversions target, built by clang) from the seed corpus. The corpus it
+# grows and anything it finds go into OUT, which starts afresh each time, so that a run never depends on the one
+# before. Exits non-zero on any finding.
+#
+# Usage: fuzz.sh FUZZER OUT --runs N              N inputs on one worker, with a fixed seed: the same every time
+#        fuzz.sh FUZZER OUT --seconds S [WORKERS] a longer search, for hand runs
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(dirname "$here")
-seconds=${1:-60}
-workers=${2:-1}
-out="$top/build/fuzz"
+fuzzer=$1
+out=$2
+rm -rf "$out"
 mkdir -p "$out/corpus" "$out/findings"
-clang++ -std=c++20 -g -O1 -Wall -Wextra -Werror -ffp-contract=off \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I"$top" -I"$here" "$here/fuzz_conversions.cpp" "$top/console_scan.cpp" "$top/console_format.cpp" \
-  -o "$out/fuzz_conversions"
+common=(-max_len=512 -timeout=10 -print_final_stats=1 -artifact_prefix="$out/findings/")
+case $3 in
+  --runs) mode=(-seed=1 -runs="$4") ;;
+  --seconds) mode=(-max_total_time="$4" -fork="${5:-1}") ;;
+  *) echo "usage: fuzz.sh FUZZER OUT --runs N | --seconds S [WORKERS]" >&2; exit 2 ;;
+esac
 cd "$out"
-if [ "$workers" -gt 1 ]; then
-  mode=(-fork="$workers")
-else
-  mode=()
-fi
-./fuzz_conversions "${mode[@]}" -max_total_time="$seconds" -print_final_stats=1 -max_len=512 -timeout=10 \
-  -artifact_prefix="$out/findings/" corpus "$here/fuzz_seeds"
+"$fuzzer" "${mode[@]}" "${common[@]}" corpus "$here/fuzz_seeds"

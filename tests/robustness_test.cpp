@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dialogue_texts.h"
@@ -37,20 +35,9 @@ TEST(EndOfInput, AtEveryPointOfACycle) {
 TEST(SlowInput, NumberSplitAcrossReadsIsReadWhole) {
     // Typed slowly, a number arrives in pieces, each its own read: the read must wait for the rest, not end the
     // number at the end of a piece.
-    const std::vector<std::string> pieces = {"11", "2.3", "45", "e", "+", "1", "b\n", "+", ".", "5b\n"};
-    std::size_t next = 0;
-    std::string out;
-    const Outcome run = run_korvane2(
-        [&](char* buffer, std::size_t) {
-            if (next == pieces.size()) return std::size_t{0};
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const std::string& piece = pieces[next++];
-            std::memcpy(buffer, piece.data(), piece.size());
-            return piece.size();
-        },
-        [&](std::string_view piece) { out += piece; });
+    const Outcome run = run_korvane2_in_pieces({"11", "2.3", "45", "e", "+", "1", "b\n", "+", ".", "5b\n"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(out, dialogue({report("Bristol", "1123.450", "1.799"), report("Bristol", "0.500", "4041.598")}));
+    EXPECT_EQ(run.out, dialogue({report("Bristol", "1123.450", "1.799"), report("Bristol", "0.500", "4041.598")}));
 }
 
 struct Failure {

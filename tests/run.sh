@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the test suite needs and this machine lacks (Debian packages), then builds and runs the whole
-# suite twice: optimised as released, and under AddressSanitizer and UndefinedBehaviorSanitizer.
+# suite with both compilers, so that neither can rot: optimised by g++ as released, optimised by clang (with the
+# fuzzer, which only clang has), and under AddressSanitizer and UndefinedBehaviorSanitizer by clang and by g++.
+# Every preset here requires every part: a missing dependency stops the run instead of skipping tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,5 +20,6 @@ if ((${#missing[@]} > 0)); then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake --workflow --preset release
-cmake --workflow --preset sanitize
+for preset in release release-clang sanitize sanitize-gcc; do
+  cmake --workflow --preset "$preset"
+done

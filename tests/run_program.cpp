@@ -1,13 +1,16 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,8 +62,19 @@ void measure_memory(pid_t pid, Outcome& outcome) {
     std::fclose(status);
 }
 
+// Bytes sent to the program that it has not read yet.
+int unread_input(int pipe_end) {
+    int n = 0;
+    return ioctl(pipe_end, FIONREAD, &n) == 0 ? n : 0;
+}
+
+struct Pacing {
+    bool piece_by_piece = false;  // produce only once the program has read everything sent
+    std::size_t output_cap = SIZE_MAX;
+};
+
 Outcome run_streams(const Producer& produce, const Consumer& consume, Stream in, Stream out,
-                    const std::function<bool()>& answered) {
+                    const std::function<bool()>& answered, Pacing pacing = {}) {
     static const bool ignoring_sigpipe = signal(SIGPIPE, SIG_IGN) != SIG_ERR;  // a program that stops reading
     (void)ignoring_sigpipe;
     int input[2], output[2], error[2];
@@ -88,8 +102,21 @@ Outcome run_streams(const Producer& produce, const Consumer& consume, Stream in,
     char pending[65536];  // input produced but not yet written
     std::size_t pending_start = 0, pending_end = 0;
     bool in_open = true, out_open = output[0] >= 0, err_open = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run_deadline_seconds);
+    std::size_t output_seen = 0;
     while (out_open || err_open) {
-        if (in_open && pending_start == pending_end) {
+        const char* killed_for = nullptr;
+        if (std::chrono::steady_clock::now() > deadline) killed_for = "did not end within the deadline";
+        if (output_seen > pacing.output_cap) killed_for = "wrote more than the output cap";
+        if (killed_for != nullptr) {
+            kill(pid, SIGKILL);
+            ADD_FAILURE() << "korvane2 " << killed_for << " (" << run_deadline_seconds << " s, "
+                          << pacing.output_cap << " bytes) and was killed, after writing " << output_seen
+                          << " bytes";
+            break;
+        }
+        const bool paused = pacing.piece_by_piece && unread_input(input[1]) > 0;
+        if (in_open && pending_start == pending_end && !paused) {
             pending_start = 0;
             pending_end = produce(pending, sizeof pending);
             if (pending_end == 0 && (!answered || answered())) {
@@ -101,13 +128,16 @@ Outcome run_streams(const Producer& produce, const Consumer& consume, Stream in,
         pollfd fds[3] = {{out_open ? output[0] : -1, POLLIN, 0},
                          {err_open ? error[0] : -1, POLLIN, 0},
                          {in_open && pending_end > 0 ? input[1] : -1, POLLOUT, 0}};
-        // With all input sent but not yet answered, look again shortly.
-        const int timeout = in_open && pending_end == 0 ? 10 : -1;
+        // With all input sent but not yet answered, or not yet read, look again shortly; and at the deadline.
+        const int timeout = (in_open && pending_end == 0) || paused ? 1 : 100;
         check(poll(fds, 3, timeout) >= 0 || errno == EINTR, "poll");
         char buffer[65536];
         if (fds[0].revents != 0) {
             const ssize_t n = read(output[0], buffer, sizeof buffer);
-            if (n > 0) consume(std::string_view(buffer, static_cast<std::size_t>(n)));
+            if (n > 0) {
+                output_seen += static_cast<std::size_t>(n);
+                consume(std::string_view(buffer, static_cast<std::size_t>(n)));
+            }
             if (n <= 0) out_open = false;
         }
         if (fds[1].revents != 0) {
@@ -147,14 +177,31 @@ Outcome run_korvane2_measured(const Producer& produce, const Consumer& consume, 
 Outcome run_korvane2(std::string_view input, Stream in, Stream out) {
     std::string collected;
     std::size_t sent = 0;
-    Outcome outcome = run_korvane2(
+    Outcome outcome = run_streams(
         [&](char* buffer, std::size_t room) {
             const std::size_t n = std::min(room, input.size() - sent);
             std::memcpy(buffer, input.data() + sent, n);
             sent += n;
             return n;
         },
-        [&](std::string_view piece) { collected += piece; }, in, out);
+        [&](std::string_view piece) { collected += piece; }, in, out, nullptr, {.output_cap = collected_output_cap});
+    outcome.out = std::move(collected);
+    return outcome;
+}
+
+Outcome run_korvane2_in_pieces(const std::vector<std::string>& pieces) {
+    std::string collected;
+    std::size_t next = 0;
+    Outcome outcome = run_streams(
+        [&](char* buffer, std::size_t room) {
+            if (next == pieces.size()) return std::size_t{0};
+            const std::string& piece = pieces[next++];
+            const std::size_t n = std::min(room, piece.size());
+            std::memcpy(buffer, piece.data(), n);
+            return n;
+        },
+        [&](std::string_view piece) { collected += piece; }, {}, {}, nullptr,
+        {.piece_by_piece = true, .output_cap = collected_output_cap});
     outcome.out = std::move(collected);
     return outcome;
 }

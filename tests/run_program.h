@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Outcome {
     std::string out;  // the standard output, whole (empty when it was given to a consumer)
@@ -32,8 +33,17 @@ using Producer = std::function<std::size_t(char* buffer, std::size_t room)>;
 // Takes each piece of the standard output as it comes.
 using Consumer = std::function<void(std::string_view piece)>;
 
+// Every run has a deadline, and a run whose output is collected whole has a cap on it: a program that does not
+// end, or that writes without end, is killed, and the test fails saying which.
+inline constexpr int run_deadline_seconds = 120;
+inline constexpr std::size_t collected_output_cap = 64 * 1024 * 1024;
+
 // Feeds input to the program's standard input, closes it, and waits for the program to end.
 Outcome run_korvane2(std::string_view input, Stream in = {}, Stream out = {});
+
+// The same, with the input sent piece by piece: each piece only once the program has read all of the one before,
+// so that each piece is a read of its own, however loaded the machine.
+Outcome run_korvane2_in_pieces(const std::vector<std::string>& pieces);
 
 // The same, streaming: the input comes from produce and the output goes to consume, never held whole.
 Outcome run_korvane2(const Producer& produce, const Consumer& consume, Stream in = {}, Stream out = {});

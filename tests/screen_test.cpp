@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -196,6 +200,29 @@ TEST_F(Screen, QuitShowsTheBannerThenLeavesTheScreenAsAClearDoes) {
     const std::size_t end = at + banner.size() + 1;  // the newline is CR LF on a terminal
     EXPECT_EQ(render(out.substr(0, end)), rows_of({line_of(banner)}));
     EXPECT_EQ(out.substr(end), last_clear);
+}
+
+// The banner is written out before the pause begins, so that it is on the screen throughout; the last clear
+// comes in a later write. What reaches the screen and when is seen in the program's own writes.
+TEST(ScreenWrites, BannerIsOnTheScreenThroughoutThePause) {
+    char path[] = "/tmp/korvane2-writes-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    {
+        Terminal terminal;
+        terminal.start({.write_log = path});
+        ASSERT_TRUE(terminal.wait_for_output(prompt));
+        terminal.type("q\r");
+        int status = 0;
+        ASSERT_TRUE(terminal.wait_for_exit(status));
+    }
+    const std::vector<std::string> writes = read_write_log(path);
+    std::remove(path);
+    ASSERT_GE(writes.size(), 3u);
+    EXPECT_EQ(writes.back(), last_clear);
+    const std::string& before_pause = writes[writes.size() - 2];
+    EXPECT_TRUE(ends_with(before_pause, clear_screen + banner)) << before_pause;
 }
 
 TEST_F(Screen, EndOfInputAtThePromptQuitsAsQDoes) {

@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -67,6 +70,11 @@ void Terminal::start(Start how) {
         if (how.ignored_signal != 0) signal(how.ignored_signal, SIG_IGN);
         const rlimit no_core{0, 0};  // SIGQUIT dumps no core into the build folder
         setrlimit(RLIMIT_CORE, &no_core);
+        if (how.write_log != nullptr) {
+            setenv("LD_PRELOAD", WRITE_LOG_PATH, 1);
+            setenv("KORVANE2_WRITE_LOG", how.write_log, 1);
+            setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);  // a sanitized program comes first otherwise
+        }
         if (how.as_job) {
             dup2(report[1], 3);
             execl(JOB_SHELL_PATH, "job_shell", korvane2_path(), static_cast<char*>(nullptr));
@@ -195,6 +203,20 @@ std::string Terminal::screen() const {
     for (int r = 0; r < screen_rows; ++r) all += "|" + row(r) + "\n";
     const VTermPos at = cursor();
     return all + "cursor at row " + std::to_string(at.row) + ", column " + std::to_string(at.col) + "\n";
+}
+
+std::vector<std::string> read_write_log(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> writes;
+    for (std::size_t at = 0; at < log.size();) {
+        const std::size_t newline = log.find('\n', at);
+        if (newline == std::string::npos) break;
+        const std::size_t length = std::stoul(log.substr(at, newline - at));
+        writes.push_back(log.substr(newline + 1, length));
+        at = newline + 1 + length;
+    }
+    return writes;
 }
 
 std::vector<std::string> render(std::string_view bytes) {

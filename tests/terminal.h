@@ -28,6 +28,7 @@ public:
     struct Start {
         bool as_job = false;     // as the foreground job of a shell with job control, so that Ctrl-Z stops it
         int ignored_signal = 0;  // a signal ignored when the program starts, as under nohup
+        const char* write_log = nullptr;  // a file to log each of the program's writes into (see write_log.c)
     };
     void start(Start how);
     void start() { start(Start{}); }
@@ -64,6 +65,9 @@ private:
     bool closed_ = false;
     std::string output_;
 };
+
+// The records of a write log: the bytes of each write the program made to its standard output, in order.
+std::vector<std::string> read_write_log(const std::string& path);
 
 // Renders bytes on a fresh screen of the same size and returns its rows: for looking at a moment in the past.
 std::vector<std::string> render(std::string_view bytes);
