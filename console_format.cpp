@@ -33,11 +33,12 @@ char* put_decimal(std::uint64_t v, char* out) {
     return out;
 }
 
-// Below 2^53 (every negative exponent): with n = m * 1000 the result is n / 2^k thousandths, rounded.
+// Writes m / 2^k (k >= 1, the form of every double below 2^53): the integer part, the point and the
+// three decimals. With n = m * 1000 the result is n / 2^k thousandths, rounded.
 // n < 2^53 * 2^10 = 2^63, so n fits in 64 bits, and for k >= 64 the value n / 2^k is below 2^63 / 2^64 = 1/2:
 // it rounds to zero thousandths. Otherwise bit k-1 of n is the half: set means the remainder is at least half,
 // which rounds up (halfway cases away from zero).
-char* put_fraction(std::uint64_t m, int k, char* out) {
+char* put_below_2_53(std::uint64_t m, int k, char* out) {
     const std::uint64_t n = m * 1000;
     std::uint64_t thousandths = 0;
     if (k < 64) thousandths = (n >> k) + ((n >> (k - 1)) & 1);
@@ -103,7 +104,8 @@ int round_to_16_digits(char* digits, int count) {
     return count + 1;
 }
 
-char* put_integer(std::uint64_t m, int e, char* out) {
+// Writes the integer m * 2^e (e >= 0, so at least 2^52), its first 16 significant digits kept, then ".000".
+char* put_2_52_and_above(std::uint64_t m, int e, char* out) {
     char digits[max_integer_digits + 1];  // one more for a carry out of the leading digit
     int count = integer_digits(m, e, digits);
     if (count > 16) count = round_to_16_digits(digits, count);
@@ -125,6 +127,6 @@ std::size_t format_fixed3(double value, char* out) {
         return static_cast<std::size_t>(p + 3 - out);
     }
     const Binary b = decompose(magnitude);
-    p = b.e < 0 ? put_fraction(b.m, -b.e, p) : put_integer(b.m, b.e, p);
+    p = b.e < 0 ? put_below_2_53(b.m, -b.e, p) : put_2_52_and_above(b.m, b.e, p);
     return static_cast<std::size_t>(p - out);
 }

@@ -4,8 +4,9 @@
 // digits (a single 0 below 1), a point and three digits, never an exponent and with no width limit.
 //
 // Rounding: the exact binary value is rounded to a multiple of 0.001, and halfway cases are rounded away from
-// zero (9068.0625 -> "9068.063", 0.0005 is not a double but 0.5 -> "0.500", 1.0005 stored as 1.000499999... ->
-// "1.000"). The C library's printf rounds halves to even; this conversion deliberately does not.
+// zero: 0.0625 -> "0.063" and 9068.0625 -> "9068.063" are exact ties, rounded up. Only the stored value counts:
+// 1.0005 is no double, and the nearest one, 1.000499999999999989..., prints as "1.000". The C library's printf
+// rounds halves to even (0.0625 -> "0.062"); this conversion deliberately does not.
 //
 // Large values: a value of 10^16 or more shows only its first 16 significant digits, rounded the same way (halves
 // away from zero), and its remaining integer digits as zeros, so 2^100 prints as

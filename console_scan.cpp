@@ -12,11 +12,12 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The nearest double to an accepted number text, when one IEEE operation gives it: a text whose significant
-// digits make an integer w <= 2^53 and whose decimal exponent k lies in [-22, 22] is w * 10^k, and w and 10^|k|
-// are both exact doubles, so a single multiplication or division rounds the exact value once, to nearest.
-// Returns false for every other text (more digits, a larger exponent), which needs the general conversion.
-bool exact_double(const char* p, const char* end, double* value) {
+}  // namespace
+
+// A text whose significant digits make an integer w <= 2^53 and whose decimal exponent k lies in [-22, 22] is
+// w * 10^k, and w and 10^|k| are both exact doubles, so a single multiplication or division rounds the exact
+// value once, to nearest.
+bool one_operation_double(const char* p, const char* end, double* value) {
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     std::uint64_t w = 0;
@@ -55,8 +56,6 @@ bool exact_double(const char* p, const char* end, double* value) {
     return true;
 }
 
-}  // namespace
-
 NumberScan scan_number(const char* text, std::size_t length) {
     std::size_t i = 0;
     if (length == 0) return {0, false, true};
@@ -93,15 +92,16 @@ NumberScan scan_number(const char* text, std::size_t length) {
     }
 }
 
-float number_value(const char* text, std::size_t length) {
+double number_double(const char* text, std::size_t length) {
     double value;
-    if (!exact_double(text, text + length, &value)) {
-        // The C library's strtod rounds every text correctly, to the signed infinity or zero beyond the range of
-        // double too. The attempt is at most 350 characters, and strtod needs them NUL-terminated.
-        char copy[1 + scan_number_max + 1];
-        std::memcpy(copy, text, length);
-        copy[length] = '\0';
-        value = std::strtod(copy, nullptr);
-    }
-    return static_cast<float>(value);
+    if (one_operation_double(text, text + length, &value)) return value;
+    // The C library's strtod rounds every text correctly, to the signed infinity or zero beyond the range of
+    // double too. It reads in the C locale, whose decimal point is '.', and the program never changes the locale.
+    // The attempt is at most 350 characters, and strtod needs them NUL-terminated.
+    char copy[1 + scan_number_max + 1];
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return std::strtod(copy, nullptr);
 }
+
+float number_value(const char* text, std::size_t length) { return static_cast<float>(number_double(text, length)); }

@@ -11,7 +11,8 @@
 //
 // Value: the text is converted to the nearest double first, and that double is rounded to the nearest float
 // (ties to even). This double rounding is the contract: a direct decimal-to-float conversion differs on texts
-// whose nearest double lies exactly halfway between two floats.
+// whose nearest double lies exactly halfway between two floats. The decimal point is '.' whatever the locale:
+// the general conversion is the C library's strtod in the C locale, which the program never changes.
 #ifndef KORVANE2_CONSOLE_SCAN_H
 #define KORVANE2_CONSOLE_SCAN_H
 
@@ -28,7 +29,14 @@ struct NumberScan {
 // Scans the number attempt at the start of text[0, length).
 NumberScan scan_number(const char* text, std::size_t length);
 
-// The value of an attempt that scan_number accepted with digits: text[0, length) is that attempt.
+// The value of an attempt that scan_number accepted with digits: text[0, length) is that attempt. number_double
+// is the nearest double, number_value that double rounded to the nearest float.
+double number_double(const char* text, std::size_t length);
 float number_value(const char* text, std::size_t length);
+
+// number_double's fast path, for an accepted attempt [text, end): stores the nearest double and returns true when
+// one IEEE multiplication or division gives it exactly rounded (at most 2^53 as the integer of its significant
+// digits, a decimal exponent within [-22, 22]); returns false, storing nothing, for every other text.
+bool one_operation_double(const char* text, const char* end, double* value);
 
 #endif

@@ -1,6 +1,6 @@
 // The "%.3f" conversion against the independent oracle on a sample of all floats: every few-thousandth bit
 // pattern, the ties (odd multiples of 1/16) and their neighbours, and the neighbourhoods of every boundary where
-// the text changes shape. tools/exhaustive_fixed3 checks every float; this is its quick cut.
+// the text changes shape. exhaustive_fixed3 checks every float (ctest, with KORVANE2_EXHAUSTIVE); this is a quick cut.
 
 #include <gtest/gtest.h>
 

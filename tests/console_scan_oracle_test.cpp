@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -57,8 +58,10 @@ protected:
         const std::string dotted = mantissa.find('.') == std::string::npos ? mantissa + "." : mantissa;
         expect(text);                                            // the tie itself: to even
         expect(dotted + std::string(20, '0') + "1" + exponent);  // nearest double: still the tie
-        expect(dotted + std::string(8, '0') + "1" + exponent);   // above it, beyond the tie's double
-        std::string lower = mantissa;                            // a hair below: ...d-1 then nines
+        expect(dotted + std::string(8, '0') + "1" + exponent);   // a little above: for most, still the tie's double
+        expect(exact(std::nextafter(midpoint, INFINITY)));       // the doubles either side of the tie: away from it
+        expect(exact(std::nextafter(midpoint, 0.0)));
+        std::string lower = mantissa;  // a hair below: ...d-1 then nines
         std::size_t i = lower.size() - 1;
         while (lower[i] == '0' || lower[i] == '.') {
             if (lower[i] == '0') lower[i] = '9';
@@ -142,6 +145,55 @@ TEST_F(ScanOracle, ExponentsWithoutDigits) {
         if (below(2)) text.append(".").append(digits(below(4)));
         expect(text.append(markers[below(6)]).append(after[below(8)]));
     }
+}
+
+// The fast path of the "%f" conversion, one IEEE operation, judged at the level of the double, before the
+// rounding to a float can hide a wrong one: whatever text it takes, its double is the C library's, bit for bit.
+class OneOperationPath : public ScanOracle {
+protected:
+    // Whether the path took the text, after checking what it gave.
+    bool taken(const std::string& text) {
+        double value = 0;
+        if (!one_operation_double(text.data(), text.data() + text.size(), &value)) return false;
+        const double want = std::strtod(text.c_str(), nullptr);
+        EXPECT_EQ(bits_of_double(value), bits_of_double(want))
+            << text << ": got " << std::hexfloat << value << ", want " << want;
+        return true;
+    }
+    static std::uint64_t bits_of_double(double d) {
+        std::uint64_t b;
+        std::memcpy(&b, &d, sizeof b);
+        return b;
+    }
+};
+
+TEST_F(OneOperationPath, TakesWhatOneOperationRoundsExactly) {
+    for (const char* text :
+         {"112.345", "-0.5", "0", "-0", "0e999", "9007199254740992", "9007199254740992e22", "9007199254740992e-22",
+          "1e22", "1e-22", "1234567890123456e-22", ".000000000000000000001", "4.940656458412465e-5"}) {
+        EXPECT_TRUE(taken(text)) << text;
+    }
+}
+
+TEST_F(OneOperationPath, LeavesTheRestToTheGeneralConversion) {
+    // Past 2^53 or 10^22 one operation would round twice: the integer, or the power of ten, would be inexact.
+    for (const char* text : {"9007199254740993", "9007199254740993e-3", "1e23", "3e23", "1e-23", "7e-23",
+                             "12345678901234567890", "1e400"}) {
+        EXPECT_FALSE(taken(text)) << text;
+    }
+}
+
+TEST_F(OneOperationPath, EveryTextItTakesGivesTheNearestDouble) {
+    int took = 0;
+    for (int n = 0; n < 200000; ++n) {
+        std::string number = digits(1 + below(19));
+        if (below(2)) number.insert(below(number.size() + 1), ".");
+        const std::string text =
+            (below(2) ? "-" : "") + number + "e" + std::to_string(static_cast<int>(below(60)) - 30);
+        took += taken(text);
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(took, 50000);  // the edges above are not all it was tried on
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,9 +110,8 @@ Outcome run_streams(const Producer& produce, const Consumer& consume, Stream in,
         if (output_seen > pacing.output_cap) killed_for = "wrote more than the output cap";
         if (killed_for != nullptr) {
             kill(pid, SIGKILL);
-            ADD_FAILURE() << "korvane2 " << killed_for << " (" << run_deadline_seconds << " s, "
-                          << pacing.output_cap << " bytes) and was killed, after writing " << output_seen
-                          << " bytes";
+            ADD_FAILURE() << "korvane2 " << killed_for << " (" << run_deadline_seconds << " s, " << pacing.output_cap
+                          << " bytes) and was killed, after writing " << output_seen << " bytes";
             break;
         }
         const bool paused = pacing.piece_by_piece && unread_input(input[1]) > 0;

@@ -3,7 +3,8 @@
 // What is consumed: the longest prefix, within 349 characters after the sign, that a number could still grow
 // from; a regular expression says which prefixes those are, and every shorter prefix of one is one too, so the
 // scan is right when its prefix is one and the prefix a character longer is not.
-// The value: the C library's strtod of that prefix (the nearest double), rounded to the nearest float.
+// The value: the double must be the nearest to that prefix, judged exactly in big integers against the midpoints
+// beside it (nearest_double_oracle.h), and the float that double rounded to the nearest float.
 #ifndef KORVANE2_TESTS_SCAN_ORACLE_H
 #define KORVANE2_TESTS_SCAN_ORACLE_H
 
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "console_scan.h"
+#include "nearest_double_oracle.h"
 
 // A sign, digits with at most one point; or, after a digit, an exponent marker with its sign and digits,
 // complete or not.
@@ -42,12 +44,15 @@ inline std::string scan_mismatch(const char* data, std::size_t size) {
                std::to_string(scan.has_digits) + ", needs more " + std::to_string(scan.needs_more);
     }
     if (!scan.has_digits) return "";
-    const float want = static_cast<float>(std::strtod(taken.c_str(), nullptr));
+    const double value = number_double(data, scan.length);
+    const std::string wrong = nearest_double_mismatch(taken, value);
+    char shown[80];
+    std::snprintf(shown, sizeof shown, "%a", value);
+    if (!wrong.empty()) return "value of \"" + taken + "\": got " + shown + ": " + wrong;
+    const float want = static_cast<float>(value);
     const float got = number_value(data, scan.length);
-    if (std::memcmp(&want, &got, sizeof want) == 0) return "";
-    char values[80];
-    std::snprintf(values, sizeof values, "got %a, want %a", static_cast<double>(got), static_cast<double>(want));
-    return "value of \"" + taken + "\": " + values;
+    if (std::memcmp(&want, &got, sizeof want) != 0) return "float of \"" + taken + "\" is not its double rounded";
+    return "";
 }
 
 #endif

@@ -26,8 +26,8 @@ public:
     Terminal& operator=(const Terminal&) = delete;
 
     struct Start {
-        bool as_job = false;     // as the foreground job of a shell with job control, so that Ctrl-Z stops it
-        int ignored_signal = 0;  // a signal ignored when the program starts, as under nohup
+        bool as_job = false;              // as the foreground job of a shell with job control, so that Ctrl-Z stops it
+        int ignored_signal = 0;           // a signal ignored when the program starts, as under nohup
         const char* write_log = nullptr;  // a file to log each of the program's writes into (see write_log.c)
     };
     void start(Start how);
