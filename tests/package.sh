@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Installs the built program into a staging folder, builds the Debian package, checks its metadata, unpacks it
-# into a scratch root and runs the installed program through a short piped dialogue.
+# Installs the built program into a staging folder, builds the Debian package, checks its metadata and that
+# lintian finds no error and no warning in it, builds it again from a fresh build folder and compares the two
+# byte for byte, unpacks it into a scratch root and runs the installed program through a short piped dialogue.
+#
+# Usage: package.sh BUILD_FOLDER SOURCE_FOLDER
 set -euo pipefail
 build=$1
+source=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "$*"; exit 1; }
 
 DESTDIR="$scratch/stage" cmake --install "$build" --prefix /opt/korvane2 >/dev/null
-[ -x "$scratch/stage/opt/korvane2/bin/korvane2" ] || fail "cmake --install put no program under bin/"
-[ -f "$scratch/stage/opt/korvane2/share/man/man1/korvane2.1" ] || fail "cmake --install put no manual page"
+stage=$scratch/stage/opt/korvane2
+[ -x "$stage/bin/korvane2" ] || fail "cmake --install put no program under bin/"
+[ -f "$stage/share/man/man1/korvane2.1.gz" ] || fail "cmake --install put no compressed manual page"
+[ -f "$stage/share/doc/korvane2/copyright" ] || fail "cmake --install put no copyright file"
 
 (cd "$build" && cpack -G DEB -B "$scratch/package" >/dev/null)
 deb=$(ls "$scratch"/package/korvane2_*.deb)
@@ -19,12 +25,28 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
 [[ "$(field Depends)" == *libc6* ]] || fail "Depends: $(field Depends)"
 [[ "$(field Depends)" != *libstdc++* ]] || fail "needs the C++ library: $(field Depends)"
-[ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "no maintainer or description"
+[[ "$(field Maintainer)" == *@* && "$(field Maintainer)" != *localhost* ]] || fail "Maintainer: $(field Maintainer)"
+[ -n "$(field Description)" ] || fail "no description"
 [ "$(dpkg --print-architecture)" = "$(field Architecture)" ] || fail "Architecture: $(field Architecture)"
 
+# Errors and warnings fail; informational tags are listed and justified in the README.
+tags=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+[ -z "$tags" ] || fail "lintian: $tags"
+
+# The same package again, from a build folder of its own, at another time: the same bytes.
+cmake -S "$source" -B "$scratch/again" -DCMAKE_BUILD_TYPE=Release -DKORVANE2_TESTS=OFF >/dev/null
+cmake --build "$scratch/again" -j 2 >/dev/null
+(cd "$scratch/again" && cpack -G DEB -B "$scratch/package-again" >/dev/null)
+cmp "$deb" "$scratch"/package-again/korvane2_*.deb || fail "two builds of the package differ"
+
 dpkg -x "$deb" "$scratch/root"
-[ -f "$scratch/root/usr/share/man/man1/korvane2.1" ] || fail "the package holds no manual page"
+root=$scratch/root/usr/share
+[ -f "$root/man/man1/korvane2.1.gz" ] || fail "the package holds no compressed manual page"
+[ -f "$root/doc/korvane2/changelog.gz" ] || fail "the package holds no changelog"
+grep -q '^License: Expat$' "$root/doc/korvane2/copyright" || fail "the copyright file names no licence"
+zcat "$root/doc/korvane2/changelog.gz" | head -1 | grep -q "^korvane2 ($(field Version)) " ||
+  fail "the changelog does not start with this version"
 out=$(printf '112.345b\nq\n' | "$scratch/root/usr/bin/korvane2")
 [[ "$out" == *"       At Bristol, at 112.345 mph, the time in seconds = 17.987"* ]] || fail "installed program: $out"
 [[ "$out" == *KORVANE2* ]] || fail "installed program did not quit: $out"
-echo "installed, packaged ($(field Depends)) and run"
+echo "installed, packaged ($(field Depends)), lintian-clean, reproducible and run"

@@ -1,0 +1,84 @@
+# Installation, the Debian package (cpack -G DEB) and the source archive (cpack --config CPackSourceConfig.cmake).
+
+include(GNUInstallDirs)
+
+# The project's maintainer, for the package, its changelog and its copyright file.
+set(KORVANE2_MAINTAINER "korvane2 developers <developers@korvane2.org>")
+
+install(TARGETS korvane2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual page carries the project's version, and is installed compressed, as is the changelog. gzip -n
+# leaves out the name and time of the file, so the same sources always give the same bytes.
+configure_file(doc/korvane2.1.in korvane2.1 @ONLY)
+find_program(GZIP gzip)
+set(doc_files)
+if(GZIP)
+  add_custom_command(OUTPUT korvane2.1.gz
+                     COMMAND ${GZIP} -9nkf korvane2.1
+                     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/korvane2.1
+                     COMMENT "Compressing the manual page" VERBATIM)
+  add_custom_command(OUTPUT changelog.gz
+                     COMMAND ${CMAKE_COMMAND} -DNEWS=${CMAKE_CURRENT_SOURCE_DIR}/NEWS
+                             -DOUT=${CMAKE_CURRENT_BINARY_DIR}/changelog -DMAINTAINER=${KORVANE2_MAINTAINER}
+                             -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian_changelog.cmake
+                     COMMAND ${GZIP} -9nf changelog
+                     DEPENDS NEWS cmake/debian_changelog.cmake
+                     COMMENT "Writing the changelog from NEWS" VERBATIM)
+  add_custom_target(compressed_docs ALL DEPENDS korvane2.1.gz changelog.gz)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/korvane2.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  list(APPEND doc_files ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+else()
+  message(STATUS "gzip not found: the manual page is installed uncompressed, without the changelog")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/korvane2.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+# The copyright file in Debian's machine-readable format, with the licence's text.
+file(READ LICENSE licence)
+string(REGEX REPLACE "^.*(Permission is hereby granted)" "\\1" permission "${licence}")
+string(REGEX REPLACE "\n+$" "" permission "${permission}")
+string(REGEX REPLACE "\n\n" "\n.\n" permission "${permission}")
+string(REGEX REPLACE "\n" "\n " permission "${permission}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${PROJECT_NAME}
+Upstream-Contact: ${KORVANE2_MAINTAINER}
+
+Files: *
+Copyright: 2026 the korvane2 developers
+License: Expat
+ ${permission}
+")
+list(APPEND doc_files ${CMAKE_CURRENT_BINARY_DIR}/copyright)
+install(FILES ${doc_files} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME korvane2)
+set(CPACK_PACKAGE_VENDOR "the korvane2 developers")
+set(CPACK_PACKAGE_CONTACT "${KORVANE2_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "seconds per lap of a race track from an average speed")
+set(CPACK_PACKAGE_DESCRIPTION "An interactive console utility that works out the time of one lap, in
+seconds with three decimals, of any of 19 built-in NASCAR and IndyCar tracks
+from an average speed in miles per hour, in exact IEEE 754 single precision.")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+
+# A reproducible package: every time in it is the last commit's, whenever and wherever it is built.
+find_package(Git QUIET)
+if(GIT_FOUND AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git)
+  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                  OUTPUT_VARIABLE source_date_epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT source_date_epoch AND DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(source_date_epoch $ENV{SOURCE_DATE_EPOCH})
+endif()
+configure_file(cmake/cpack_options.cmake.in cpack_options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_options.cmake)
+
+# The source archive holds what git tracks: no build folders, no caches.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/out/" "__pycache__/")
+include(CPack)

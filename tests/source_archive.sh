@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Makes the source archive, checks that it holds exactly the files git tracks (when the sources are a git
+# checkout), unpacks it into a scratch folder, and there builds the program with the README's first command and
+# runs it through a short piped dialogue.
+#
+# Usage: source_archive.sh BUILD_FOLDER SOURCE_FOLDER
+set -euo pipefail
+build=$1
+source=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "$*"; exit 1; }
+
+(cd "$build" && cpack --config CPackSourceConfig.cmake -G TGZ -B "$scratch/archive" >/dev/null)
+archive=$(ls "$scratch"/archive/korvane2-*.tar.gz)
+top=$(basename "$archive" .tar.gz)
+[[ "$top" =~ ^korvane2-[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "archive name: $top"
+
+tar -tzf "$archive" | grep -v '/$' | sed "s|^$top/||" | sort >"$scratch/held"
+if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git -C "$source" ls-files | sort >"$scratch/tracked"
+  diff "$scratch/tracked" "$scratch/held" >"$scratch/difference" ||
+    fail "the archive holds other files than git tracks (< tracked only, > archive only):
+$(cat "$scratch/difference")"
+fi
+
+tar -xzf "$archive" -C "$scratch"
+cd "$scratch/$top"
+cmake --preset program >/dev/null && cmake --build --preset program >/dev/null || fail "the program preset failed"
+out=$(printf '112.345b\nq\n' | build/program/korvane2)
+[[ "$out" == *"       At Bristol, at 112.345 mph, the time in seconds = 17.987"* ]] || fail "program: $out"
+echo "$(wc -l <"$scratch/held") files in $top.tar.gz; built and run from it"
