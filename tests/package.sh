@@ -33,8 +33,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 tags=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v '^running with root privileges' || true)
 [ -z "$tags" ] || fail "lintian: $tags"
 
-# The same package again, from a build folder of its own, at another time: the same bytes.
-cmake -S "$source" -B "$scratch/again" -DCMAKE_BUILD_TYPE=Release -DKORVANE2_TESTS=OFF >/dev/null
+# The same package again, by the same compilers, from a build folder of its own, at another time: the same bytes.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+cmake -S "$source" -B "$scratch/again" -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DKORVANE2_TESTS=OFF \
+  -DCMAKE_C_COMPILER="$(cached CMAKE_C_COMPILER)" -DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" >/dev/null
 cmake --build "$scratch/again" -j 2 >/dev/null
 (cd "$scratch/again" && cpack -G DEB -B "$scratch/package-again" >/dev/null)
 cmp "$deb" "$scratch"/package-again/korvane2_*.deb || fail "two builds of the package differ"
