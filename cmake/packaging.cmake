@@ -5,6 +5,25 @@ include(GNUInstallDirs)
 # The project's maintainer, for the package, its changelog and its copyright file.
 set(KORVANE2_MAINTAINER "korvane2 developers <developers@korvane2.org>")
 
+if(WIN32)
+  # cpack -G ZIP: korvane2.exe with the README and the licence as Windows text files.
+  install(TARGETS korvane2 RUNTIME DESTINATION .)
+  foreach(text README.md LICENSE)
+    file(READ ${text} content)
+    string(REPLACE "\r\n" "\n" content "${content}")
+    string(REPLACE "\n" "\r\n" content "${content}")
+    get_filename_component(name ${text} NAME_WE)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.txt "${content}")
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}.txt DESTINATION .)
+  endforeach()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME korvane2)
+  set(CPACK_PACKAGE_FILE_NAME "korvane2-${PROJECT_VERSION}-win64")
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+
 install(TARGETS korvane2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The manual page carries the project's version, and is installed compressed, as is the changelog. gzip -n

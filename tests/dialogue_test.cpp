@@ -1,9 +1,11 @@
 // The whole dialogue through the built program, with piped input and output: a pipe has no screen, so the
 // output is the program's texts alone, in order, and can be compared byte for byte.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -172,6 +174,7 @@ TEST_P(DialogueLines, AnswersEachCycle) {
 INSTANTIATE_TEST_SUITE_P(Piped, DialogueLines, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32  // the test shares an open file with the program through a POSIX descriptor
 // With a file as its standard input, the program leaves the file's offset right after the last character the
 // dialogue took, as a C program reading with scanf does, so that the next reader (`{ korvane2; cat; } < file`)
 // gets the rest. It reads ahead in large blocks: what it read but did not take is given back.
@@ -215,5 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                              std::string(200000, 'x')},
                     Leftover{"q_beyond_the_first_read", std::string(100000, ' ') + "1bq 1b\n", " 1b\n"}),
     [](const testing::TestParamInfo<Leftover>& info) { return std::string(info.param.name); });
+
+#endif
 
 }  // namespace

@@ -32,6 +32,7 @@ TEST(EndOfInput, AtEveryPointOfACycle) {
     }
 }
 
+#ifndef _WIN32  // the Windows harness sends its input whole
 TEST(SlowInput, NumberSplitAcrossReadsIsReadWhole) {
     // Typed slowly, a number arrives in pieces, each its own read: the read must wait for the rest, not end the
     // number at the end of a piece.
@@ -40,14 +41,17 @@ TEST(SlowInput, NumberSplitAcrossReadsIsReadWhole) {
     EXPECT_EQ(run.out, dialogue({report("Bristol", "1123.450", "1.799"), report("Bristol", "0.500", "4041.598")}));
 }
 
+#endif
+
 struct Failure {
     const char* name;
     Stream in;
     Stream out;
-    const char* message;
+    const char* message;  // the whole message; on Windows up to the system's reason, which follows on the line
 };
 
 TEST(Failures, UnusableStreamsEndWithAMessageAndStatus1) {
+#ifndef _WIN32
     const Failure cases[] = {
         {"input closed", {Stream::closed}, {}, "korvane2: cannot read the standard input: Bad file descriptor\n"},
         {"input a directory", {Stream::file, "/"}, {}, "korvane2: cannot read the standard input: Is a directory\n"},
@@ -57,15 +61,31 @@ TEST(Failures, UnusableStreamsEndWithAMessageAndStatus1) {
          "korvane2: cannot write the standard output: No space left on device\n"},
         {"output closed", {}, {Stream::closed}, "korvane2: cannot write the standard output: Bad file descriptor\n"},
     };
+#else
+    // A pipe whose reader has gone is one more failure on Windows, which has no SIGPIPE.
+    const Failure cases[] = {
+        {"input closed", {Stream::closed}, {}, "korvane2: cannot read the standard input: "},
+        {"input a directory", {Stream::file, "C:\\windows"}, {}, "korvane2: cannot read the standard input: "},
+        {"output closed", {}, {Stream::closed}, "korvane2: cannot write the standard output: "},
+        {"output a pipe without a reader", {}, {Stream::broken_pipe}, "korvane2: cannot write the standard output: "},
+    };
+#endif
     for (const Failure& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome run = run_korvane2("112.345b\nq\n", c.in, c.out);
+#ifndef _WIN32
         EXPECT_EQ(run.err, c.message);
+#else
+        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+        EXPECT_GT(run.err.size(), std::strlen(c.message) + 1) << "no reason given: " << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+#endif
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.signal, 0);
     }
 }
 
+#ifndef _WIN32
 TEST(Failures, InputThatCannotBeReadStillShowsTheMenuFirst) {
     const Outcome run = run_korvane2("", {Stream::file, "/"});
     EXPECT_EQ(run.out, menu);
@@ -230,6 +250,8 @@ TEST_F(HugeLines, RandomBytesNeitherCrashNorGrow) {
     const Outcome small = random_bytes(mb / 4);
     expect_flat_memory(random_bytes(mb), small);
 }
+
+#endif  // the streaming harness and /proc are POSIX's
 
 const char track_letters[] = "abcdvilmhuznxprkstw";
 

@@ -1,0 +1,147 @@
+// The console's platform side on Windows: the standard handles through ReadFile and WriteFile, the screen as the
+// console's screen buffer, and a console given back in its own text attribute however the program ends.
+#include <windows.h>
+
+#include <cstring>
+
+#include "console_platform.h"
+
+namespace {
+
+// The text attribute of the program's clears: light grey on black, as a PC's text mode has it.
+constexpr WORD light_grey_on_black = 0x07;
+
+HANDLE output_handle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+HANDLE input_handle() { return GetStdHandle(STD_INPUT_HANDLE); }
+
+bool is_console(HANDLE handle) {
+    DWORD mode;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// Asked once, at the first use: the handles do not change while the program runs.
+int output_is_console = -1;
+int input_is_console = -1;
+
+bool output_console() {
+    if (output_is_console < 0) output_is_console = is_console(output_handle());
+    return output_is_console == 1;
+}
+
+bool input_console() {
+    if (input_is_console < 0) input_is_console = is_console(input_handle());
+    return input_is_console == 1;
+}
+
+// The console's text attribute before the first clear, given back at the end. Read by the control handler, which
+// Windows runs on a thread of its own.
+volatile LONG found_attribute = -1;
+
+[[noreturn]] void fail(const char* what, DWORD error) {
+    char reason[128] = "";
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                             MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reason, sizeof reason, nullptr);
+    while (n > 0 && (reason[n - 1] == '\r' || reason[n - 1] == '\n' || reason[n - 1] == ' ' || reason[n - 1] == '.')) {
+        reason[--n] = '\0';
+    }
+    if (n == 0) std::strcpy(reason, "system error");
+    char line[256] = "korvane2: ";  // room for 10 + 100 + 2 + 127 + 2 characters and the NUL
+    std::strncat(line, what, 100);
+    std::strcat(line, ": ");
+    std::strcat(line, reason);
+    std::strcat(line, "\r\n");
+    DWORD written;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
+    ExitProcess(1);
+}
+
+void write_all(HANDLE handle, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const DWORD chunk = length > 0x40000000 ? 0x40000000 : static_cast<DWORD>(length);
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes, chunk, &written, nullptr))
+            fail("cannot write the standard output", GetLastError());
+        if (written == 0) fail("cannot write the standard output", ERROR_WRITE_FAULT);
+        bytes += written;
+        length -= written;
+    }
+}
+
+// Ctrl-C and Ctrl-Break: the console's own attribute back, then the end that Windows gives them.
+BOOL WINAPI give_back_attribute(DWORD event) {
+    if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && found_attribute >= 0) {
+        SetConsoleTextAttribute(output_handle(), static_cast<WORD>(found_attribute));
+    }
+    return FALSE;
+}
+
+// A console line that begins with Ctrl-Z ends the input, as on every Windows console.
+bool at_line_start = true;
+
+}  // namespace
+
+namespace platform {
+
+void write_output(const char* bytes, std::size_t length) {
+    if (output_console()) return write_all(output_handle(), bytes, length);
+    // A file or a pipe gets Windows text: every newline as CR LF, as the C runtime writes a text file.
+    static char text[2 * 64 * 1024];
+    while (length > 0) {
+        std::size_t used = 0;
+        while (length > 0 && used < sizeof text - 1) {
+            if (*bytes == '\n') text[used++] = '\r';
+            text[used++] = *bytes++;
+            --length;
+        }
+        write_all(output_handle(), text, used);
+    }
+}
+
+std::size_t read_input(char* buffer, std::size_t room) {
+    for (;;) {
+        DWORD n = 0;
+        const DWORD ask = room > 0x40000000 ? 0x40000000 : static_cast<DWORD>(room);
+        if (!ReadFile(input_handle(), buffer, ask, &n, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;  // the writer has gone
+            fail("cannot read the standard input", error);
+        }
+        if (n == 0) return 0;
+        if (input_console()) {
+            if (at_line_start && buffer[0] == 0x1A) return 0;
+            at_line_start = buffer[n - 1] == '\n';
+        }
+        return n;
+    }
+}
+
+void clear_screen(bool last) {
+    if (!output_console()) return;
+    console_flush();  // the clear comes after everything printed before it
+    const HANDLE out = output_handle();
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(out, &info)) return;
+    if (found_attribute < 0) {
+        found_attribute = info.wAttributes;
+        SetConsoleCtrlHandler(give_back_attribute, TRUE);
+    }
+    const WORD attribute = last ? static_cast<WORD>(found_attribute) : light_grey_on_black;
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    const COORD home = {0, 0};
+    DWORD done;
+    FillConsoleOutputCharacterA(out, ' ', cells, home, &done);
+    FillConsoleOutputAttribute(out, attribute, cells, home, &done);
+    SetConsoleCursorPosition(out, home);
+    SetConsoleTextAttribute(out, attribute);
+}
+
+void finish(std::size_t unread) {
+    // A file is given back to the next reader right after the last byte taken; a pipe or a console cannot be.
+    const HANDLE in = input_handle();
+    if (unread == 0 || GetFileType(in) != FILE_TYPE_DISK) return;
+    LARGE_INTEGER back;
+    back.QuadPart = -static_cast<LONGLONG>(unread);
+    SetFilePointerEx(in, back, nullptr, FILE_CURRENT);
+}
+
+}  // namespace platform
