@@ -1,2 +1,350 @@
+// The dialogue on a Windows console: korvane2.exe runs on a headless pseudo console, keystrokes are typed into
+// it as console key events, and the test reads the console's cells back, characters and attributes, and the
+// cursor. Every wait has a deadline; a wait that times out fails with the screen it saw.
+//
+// The test attaches itself to the pseudo console through a holder process (this executable started with the
+// argument "hold"), since a process started on no console gets no usable standard handles under Wine.
+#ifndef NTDDI_VERSION
+#define NTDDI_VERSION 0x0A000006  // Windows 10 1809, the first with pseudo consoles
+#endif
 #include <gtest/gtest.h>
-TEST(Placeholder, Nothing) {}
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dialogue_texts.h"
+
+namespace {
+
+constexpr SHORT columns = 80;
+constexpr SHORT rows = 25;
+constexpr WORD light_grey_on_black = 0x07;
+constexpr WORD found_attribute = 0x1E;  // yellow on blue, which the program never uses
+constexpr auto patience = std::chrono::seconds(20);
+
+std::string self_path() {
+    char path[MAX_PATH];
+    return std::string(path, GetModuleFileNameA(nullptr, path, sizeof path));
+}
+
+std::string program_path() {
+    std::string s = self_path();
+    s.erase(s.find_last_of('\\'));
+    s.erase(s.find_last_of('\\') + 1);
+    return s + "korvane2.exe";
+}
+
+class Console {
+public:
+    Console() {
+        for (DWORD id : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+            SetHandleInformation(GetStdHandle(id), HANDLE_FLAG_INHERIT, 0);  // or conhost keeps ctest's pipes
+        }
+        HANDLE in_read, out_write;
+        CreatePipe(&in_read, &keys_, nullptr, 0);
+        CreatePipe(&vt_, &out_write, nullptr, 0);
+        if (FAILED(CreatePseudoConsole(COORD{columns, rows}, in_read, out_write, 0, &console_))) {
+            throw std::runtime_error("CreatePseudoConsole failed");
+        }
+        CloseHandle(in_read);
+        CloseHandle(out_write);
+        drain_ = std::thread([this] {  // nobody needs the console's VT rendering, but it must flow
+            char buffer[4096];
+            DWORD n;
+            while (ReadFile(vt_, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+            }
+        });
+        holder_ = start_on_console("\"" + self_path() + "\" hold");
+        FreeConsole();
+        // The holder attaches to the console asynchronously; try until it has.
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (!AttachConsole(holder_.dwProcessId)) {
+            if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("cannot attach to the console");
+            Sleep(10);
+        }
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        in_ = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                          OPEN_EXISTING, 0, nullptr);
+        out_ = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                           OPEN_EXISTING, 0, nullptr);
+        // Dirty: every cell a '#' in an attribute the program never uses, which is also the console's own.
+        DWORD done;
+        FillConsoleOutputCharacterA(out_, '#', columns * rows, COORD{0, 0}, &done);
+        FillConsoleOutputAttribute(out_, found_attribute, columns * rows, COORD{0, 0}, &done);
+        SetConsoleTextAttribute(out_, found_attribute);
+        SetConsoleCursorPosition(out_, COORD{5, 7});
+    }
+
+    ~Console() {
+        if (program_.hProcess != nullptr) {
+            TerminateProcess(program_.hProcess, 1);
+            CloseHandle(program_.hProcess);
+            CloseHandle(program_.hThread);
+        }
+        TerminateProcess(holder_.hProcess, 0);
+        CloseHandle(holder_.hProcess);
+        CloseHandle(holder_.hThread);
+        CloseHandle(in_);
+        CloseHandle(out_);
+        FreeConsole();
+        ClosePseudoConsole(console_);
+        CloseHandle(keys_);
+        drain_.join();
+        CloseHandle(vt_);
+    }
+
+    void start() {
+        STARTUPINFOA start{};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdInput = in_;
+        start.hStdOutput = out_;
+        start.hStdError = out_;
+        std::string command = "\"" + program_path() + "\"";
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &program_)) {
+            throw std::runtime_error("cannot start " + command);
+        }
+    }
+
+    // Types keys as key-down and key-up events; '\r' is Enter, '\x1a' is Ctrl-Z.
+    void type(const std::string& keys) {
+        std::vector<INPUT_RECORD> events;
+        for (const char c : keys) {
+            for (const BOOL down : {TRUE, FALSE}) {
+                INPUT_RECORD r{};
+                r.EventType = KEY_EVENT;
+                r.Event.KeyEvent.bKeyDown = down;
+                r.Event.KeyEvent.wRepeatCount = 1;
+                r.Event.KeyEvent.wVirtualKeyCode = virtual_key(c);
+                r.Event.KeyEvent.uChar.AsciiChar = c;
+                if (c == '\x1a') r.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+                events.push_back(r);
+            }
+        }
+        DWORD written;
+        WriteConsoleInputA(in_, events.data(), static_cast<DWORD>(events.size()), &written);
+    }
+
+    std::string row(int r) const {
+        std::string text;
+        for (const CHAR_INFO& cell : cells(r)) text += cell.Char.AsciiChar;
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    }
+
+    std::vector<CHAR_INFO> cells(int r) const {
+        std::vector<CHAR_INFO> line(columns);
+        SMALL_RECT area{0, static_cast<SHORT>(r), columns - 1, static_cast<SHORT>(r)};
+        ReadConsoleOutputA(out_, line.data(), COORD{columns, 1}, COORD{0, 0}, &area);
+        return line;
+    }
+
+    CONSOLE_SCREEN_BUFFER_INFO info() const {
+        CONSOLE_SCREEN_BUFFER_INFO i{};
+        GetConsoleScreenBufferInfo(out_, &i);
+        return i;
+    }
+
+    std::string screen() const {
+        std::string all;
+        for (int r = 0; r < rows; ++r) all += "|" + row(r) + "\n";
+        const COORD at = info().dwCursorPosition;
+        return all + "cursor at row " + std::to_string(at.Y) + ", column " + std::to_string(at.X) + "\n";
+    }
+
+    // Waits until the row shows the text.
+    testing::AssertionResult wait_for_row(int r, const std::string& text) const {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (row(r) != text) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return testing::AssertionFailure()
+                       << "waited for row " << r << " to be \"" << text << "\". The screen:\n"
+                       << screen();
+            }
+            Sleep(10);
+        }
+        return testing::AssertionSuccess();
+    }
+
+    testing::AssertionResult wait_for_exit(DWORD& status) const {
+        if (WaitForSingleObject(program_.hProcess, static_cast<DWORD>(patience.count() * 1000)) != WAIT_OBJECT_0) {
+            return testing::AssertionFailure() << "the program did not end. The screen:\n" << screen();
+        }
+        GetExitCodeProcess(program_.hProcess, &status);
+        return testing::AssertionSuccess();
+    }
+
+private:
+    static WORD virtual_key(char c) {
+        if (c >= '0' && c <= '9') return static_cast<WORD>(c);
+        if (c >= 'a' && c <= 'z') return static_cast<WORD>(c - 'a' + 'A');
+        if (c >= 'A' && c <= 'Z') return static_cast<WORD>(c);
+        switch (c) {
+            case '.':
+                return VK_OEM_PERIOD;  // not '.' itself, which is VK_DELETE
+            case '-':
+                return VK_OEM_MINUS;
+            case '+':
+                return VK_OEM_PLUS;
+            case ' ':
+                return VK_SPACE;
+            case '\r':
+                return VK_RETURN;
+            case '\x1a':
+                return 'Z';
+            default:
+                return 0;
+        }
+    }
+
+    PROCESS_INFORMATION start_on_console(std::string command) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        attributes_.resize(size);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes_.data());
+        InitializeProcThreadAttributeList(list, 1, 0, &size);
+        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console_, sizeof console_, nullptr,
+                                  nullptr);
+        STARTUPINFOEXA start{};
+        start.StartupInfo.cb = sizeof start;
+        start.lpAttributeList = list;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                            nullptr, &start.StartupInfo, &process)) {
+            throw std::runtime_error("cannot start the holder");
+        }
+        DeleteProcThreadAttributeList(list);
+        return process;
+    }
+
+    HPCON console_{};
+    HANDLE keys_{}, vt_{}, in_{}, out_{};
+    std::thread drain_;
+    std::vector<char> attributes_;
+    PROCESS_INFORMATION holder_{};
+    PROCESS_INFORMATION program_{};
+};
+
+// The rows of a screen that shows `above` (an answer, ending in a newline) and then the menu with its prompt.
+std::vector<std::string> menu_below(const std::string& above) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = above.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(above.substr(start, end - start));
+    }
+    lines.insert(lines.end(), menu_lines.begin(), menu_lines.end());
+    for (std::string& line : lines) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+    }
+    lines.resize(rows);
+    return lines;
+}
+
+std::string without_newline(const std::string& text) { return text.substr(0, text.size() - 1); }
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+class WindowsScreen : public testing::Test {
+protected:
+    Console console;
+
+    void SetUp() override {
+        console.start();
+        ASSERT_TRUE(console.wait_for_row(18, trimmed(prompt)));
+    }
+
+    // Types a line and Enter; the answer is on the screen once `row` shows `text`.
+    void answer(const std::string& keys, int row, const std::string& text) {
+        console.type(keys + "\r");
+        ASSERT_TRUE(console.wait_for_row(row, text));
+    }
+
+    void expect_screen(const std::vector<std::string>& expected) {
+        for (int r = 0; r < rows; ++r) {
+            EXPECT_EQ(console.row(r), expected[static_cast<std::size_t>(r)]) << "row " << r << " of\n"
+                                                                             << console.screen();
+        }
+    }
+
+    void expect_every_cell(WORD attribute, bool blank) {
+        int wrong = 0;
+        for (int r = 0; r < rows; ++r) {
+            int c = 0;
+            for (const CHAR_INFO& cell : console.cells(r)) {
+                if ((cell.Attributes != attribute || (blank && cell.Char.AsciiChar != ' ')) && ++wrong <= 5) {
+                    ADD_FAILURE() << "cell at row " << r << ", column " << c << ": '" << cell.Char.AsciiChar
+                                  << "' in attribute " << std::hex << cell.Attributes;
+                }
+                ++c;
+            }
+        }
+    }
+
+    void expect_cursor(int row, int column) {
+        const COORD at = console.info().dwCursorPosition;
+        EXPECT_EQ(at.Y, row) << console.screen();
+        EXPECT_EQ(at.X, column) << console.screen();
+    }
+
+    // The program ended on a blank buffer in the console's own attribute, the cursor at the top-left corner, and
+    // that attribute for whatever is written next.
+    void expect_console_given_back() {
+        DWORD status = 99;
+        ASSERT_TRUE(console.wait_for_exit(status));
+        EXPECT_EQ(status, 0u);
+        expect_every_cell(found_attribute, true);
+        expect_cursor(0, 0);
+        EXPECT_EQ(console.info().wAttributes, found_attribute);
+    }
+};
+
+TEST_F(WindowsScreen, FirstScreenIsTheMenuOnAClearedBuffer) {
+    expect_screen(menu_below(""));
+    expect_cursor(18, static_cast<int>(prompt.size()));
+    expect_every_cell(light_grey_on_black, false);
+}
+
+TEST_F(WindowsScreen, ValidLineShowsTheReportAboveTheMenu) {
+    answer("112.345b", 0, without_newline(bristol_112));
+    expect_screen(menu_below(bristol_112));
+    expect_cursor(19, static_cast<int>(prompt.size()));
+    expect_every_cell(light_grey_on_black, false);
+}
+
+TEST_F(WindowsScreen, InvalidLetterShowsItsErrorLine) {
+    answer("112.345B", 0, trimmed(bad_letter.substr(0, bad_letter.find('\n'))));
+    expect_screen(menu_below(bad_letter));
+    expect_every_cell(light_grey_on_black, false);
+}
+
+TEST_F(WindowsScreen, SpeedErrorShowsItsErrorLine) {
+    answer("0b", 0, trimmed(bad_speed.substr(0, bad_speed.find('\n'))));
+    expect_screen(menu_below(bad_speed));
+}
+
+TEST_F(WindowsScreen, QuitGivesTheConsoleBack) {
+    console.type("q\r");
+    expect_console_given_back();
+}
+
+TEST_F(WindowsScreen, CtrlZAtTheStartOfALineEndsTheInput) {
+    answer("112.345b", 0, without_newline(bristol_112));
+    console.type("\x1a\r");
+    expect_console_given_back();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "hold") {  // keeps the pseudo console alive for the test
+        Sleep(INFINITE);
+        return 0;
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -14,8 +14,9 @@ add_executable(korvane2_tests
 )
 # The screens: the program on a headless pseudo console, its cells and attributes read back.
 add_executable(korvane2_screen_tests screen_win32_test.cpp)
-foreach(tests korvane2_tests korvane2_screen_tests)
-  target_link_libraries(${tests} PRIVATE console GTest::gtest GTest::gtest_main)
+target_link_libraries(korvane2_tests PRIVATE GTest::gtest_main)
+foreach(tests korvane2_tests korvane2_screen_tests)  # the screen tests have a main of their own
+  target_link_libraries(${tests} PRIVATE console GTest::gtest)
   target_compile_options(${tests} PRIVATE -Wno-restrict)  # GCC bug 105329, as on POSIX
   add_dependencies(${tests} korvane2)
 endforeach()
