@@ -108,9 +108,17 @@ Outcome run_korvane2(std::string_view input, Stream in, Stream out) {
     std::string command = "\"" + std::string(korvane2_path()) + "\"";
     PROCESS_INFORMATION process{};
     Outcome outcome;
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process)) {
-        ADD_FAILURE() << "cannot start " << command << ": error " << GetLastError();
-        return outcome;
+    // Wine now and then fails a start under load (ERROR_INTERNAL_ERROR); a few tries tell that from a real fault.
+    std::string errors;
+    for (int tries = 0;
+         !CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process);
+         ++tries) {
+        errors += " " + std::to_string(GetLastError());
+        if (tries == 4) {
+            ADD_FAILURE() << "cannot start " << command << ": errors" << errors;
+            return outcome;
+        }
+        Sleep(100);
     }
     // Only the program holds its ends now, so that a pipe ends when the program does.
     for (HANDLE h : {in_read, out_write, err_write, file_in, file_out}) {
