@@ -122,24 +122,47 @@ void console_flush() {
 
 void console_clear() { clear_pending = true; }
 
-int console_printf(const char* format, ...) {
+namespace {
+
+// The calls that are not plain text fitting in the buffer: a pending clear, the empty text, "%%", a full buffer.
+[[gnu::noinline]] int print_slowly(ConsoleFormat text) {
     if (clear_pending) do_pending_clear();
-    if (*format == '\0') {  // marking time: what was printed before must be on the screen meanwhile
+    if (text.size() == 0) {  // marking time: what was printed before must be on the screen meanwhile
         console_flush();
         return 0;
     }
+    if (!text.plain()) return console_printf_arguments(text.text());
+    put(text.text(), text.size());
+    return static_cast<int>(text.size());
+}
+
+}  // namespace
+
+// Most calls: plain text that fits, one test and a copy. A text with a directive has a plain_size beyond any
+// room, and the empty text's, less one, wraps around to the largest size: both go the slow way.
+int console_printf(ConsoleFormat text) {
+    const std::size_t size = text.plain_size();
+    if (size - 1 >= buffer_size - output_used || clear_pending) return print_slowly(text);
+    char* at = output + output_used;
+    output_used += size;
+    std::memcpy(at, text.text(), size);
+    return static_cast<int>(size);
+}
+
+int console_printf_arguments(const char* format, ...) {
+    if (clear_pending) do_pending_clear();
     std::size_t written = 0;
     const auto emit = [&written](const char* text, std::size_t length) {
         put(text, length);
         written += length;
     };
-    const char* f = next_conversion(format);
-    emit(format, static_cast<std::size_t>(f - format));
-    if (*f == '\0') return static_cast<int>(written);  // plain text, most calls: no arguments to look at
-
     std::va_list arguments;
     va_start(arguments, format);
-    while (*f != '\0') {
+    for (const char* f = format; *f != '\0';) {
+        const char* next = next_conversion(f);
+        emit(f, static_cast<std::size_t>(next - f));
+        f = next;
+        if (*f == '\0') break;
         if (f[1] == 's') {
             const char* text = va_arg(arguments, const char*);
             emit(text, std::strlen(text));
@@ -153,9 +176,6 @@ int console_printf(const char* format, ...) {
             emit(f, 1);
             f += f[1] == '%' ? 2 : 1;
         }
-        const char* next = next_conversion(f);
-        emit(f, static_cast<std::size_t>(next - f));
-        f = next;
     }
     va_end(arguments);
     return static_cast<int>(written);

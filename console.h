@@ -3,6 +3,7 @@
 // - console_clear blanks the screen to light grey on black and puts the cursor at the top-left corner. It does
 //   so only when the standard output is a terminal; a pipe or a file has no screen, and gets nothing.
 // - console_printf writes a format with plain text and the conversions %s, %.3f (see console_format.h) and %%.
+//   The format is a string literal, whose length and directives are known where the call is compiled.
 // - console_scanf reads with the conversions %f (see console_scan.h; white space is skipped first) and %c (the
 //   next character, white space or not), one after another as the format lists them. It returns the number of
 //   values stored, or EOF when the input ended before the first conversion could be done.
@@ -24,9 +25,43 @@
 #ifndef KORVANE2_CONSOLE_H
 #define KORVANE2_CONSOLE_H
 
+#include <cstddef>
 #include <cstdio>  // EOF
+#include <type_traits>
 
 void console_clear();
+
+// The format of a console_printf call, always a string literal, taken apart where the call is compiled: its
+// length, and whether it holds a conversion, are known there, so a call with plain text costs the copy of its
+// bytes and nothing else. A format with a directive other than %s, %.3f and %% does not compile.
+class ConsoleFormat {
+public:
+    template <std::size_t N>
+    consteval ConsoleFormat(const char (&literal)[N]) : text_(literal), size_(N - 1) {
+        for (std::size_t i = 0; i + 1 < N; ++i) {
+            if (literal[i] != '%') continue;
+            size_ |= conversions;
+            if (literal[i + 1] == 's' || literal[i + 1] == '%') {
+                ++i;
+            } else if (literal[i + 1] == '.' && literal[i + 2] == '3' && literal[i + 3] == 'f') {
+                i += 3;
+            } else {
+                directive_is_not_percent_s_or_percent_3f();  // not constexpr: stops the compilation here
+            }
+        }
+    }
+    const char* text() const { return text_; }
+    std::size_t size() const { return size_ & ~conversions; }
+    bool plain() const { return (size_ & conversions) == 0; }
+    // The length of plain text; for a text with a directive, a number larger than any buffer.
+    std::size_t plain_size() const { return size_; }
+
+private:
+    static void directive_is_not_percent_s_or_percent_3f();  // never defined, never called
+    static constexpr std::size_t conversions = std::size_t{1} << (8 * sizeof(std::size_t) - 1);
+    const char* text_;
+    std::size_t size_;  // the text's length, with the top bit set when it holds a directive
+};
 
 // Calls are real calls under every optimisation: the compiler must not prove one to do nothing and drop it. g++
 // would look inside the function (noipa stops that); clang knows no noipa, and keeps a call it may not inline.
@@ -36,7 +71,19 @@ void console_clear();
 #define CONSOLE_KEEP_CALLS gnu::noipa
 #endif
 
-[[CONSOLE_KEEP_CALLS, gnu::format(printf, 1, 2)]] int console_printf(const char* format, ...);
+// A text without arguments: plain, or with "%%" for a '%'. The empty text writes nothing and marks time.
+[[CONSOLE_KEEP_CALLS]] int console_printf(ConsoleFormat text);
+
+// A format with its arguments: a C string for each %s, a double for each %.3f, in order.
+[[CONSOLE_KEEP_CALLS]] int console_printf_arguments(const char* format, ...);
+
+template <class... Arguments>
+requires(sizeof...(Arguments) > 0) inline int console_printf(ConsoleFormat format, Arguments... arguments) {
+    static_assert(((std::is_same_v<Arguments, const char*> || std::is_same_v<Arguments, char*> ||
+                    std::is_same_v<Arguments, double>)&&...),
+                  "console_printf prints C strings (%s) and doubles (%.3f)");
+    return console_printf_arguments(format.text(), arguments...);
+}
 
 [[gnu::format(scanf, 1, 2)]] int console_scanf(const char* format, ...);
 

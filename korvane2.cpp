@@ -68,10 +68,7 @@ static int CALC() {
 [[noreturn]] static void QUIT() {
     console_clear();
     console_printf("                         Thank you for using KORVANE2!\n");
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-zero-length"  // the empty text is the point: the pause prints nothing
-    for (count = 1; count <= 1000000; ++count) console_printf("");
-#pragma GCC diagnostic pop
+    for (count = 1; count <= 1000000; ++count) console_printf("");  // prints nothing: the pause is the calls
     console_clear();
     console_exit(0);
 }
