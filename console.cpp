@@ -125,7 +125,7 @@ void console_clear() { clear_pending = true; }
 namespace {
 
 // The calls that are not plain text fitting in the buffer: a pending clear, the empty text, "%%", a full buffer.
-[[gnu::noinline]] int print_slowly(ConsoleFormat text) {
+[[gnu::noinline]] int print_slowly(ConsoleFormat<> text) {
     if (clear_pending) do_pending_clear();
     if (text.size() == 0) {  // marking time: what was printed before must be on the screen meanwhile
         console_flush();
@@ -140,7 +140,7 @@ namespace {
 
 // Most calls: plain text that fits, one test and a copy. A text with a directive has a plain_size beyond any
 // room, and the empty text's, less one, wraps around to the largest size: both go the slow way.
-int console_printf(ConsoleFormat text) {
+int console_printf(ConsoleFormat<> text) {
     const std::size_t size = text.plain_size();
     if (size - 1 >= buffer_size - output_used || clear_pending) return print_slowly(text);
     char* at = output + output_used;

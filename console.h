@@ -31,34 +31,56 @@
 
 void console_clear();
 
-// The format of a console_printf call, always a string literal, taken apart where the call is compiled: its
-// length, and whether it holds a conversion, are known there, so a call with plain text costs the copy of its
-// bytes and nothing else. A format with a directive other than %s, %.3f and %% does not compile.
+// The format of a console_printf call with its arguments' types, always a string literal, taken apart where the
+// call is compiled: its length, and whether it holds a directive, are known there, so a call with plain text
+// costs the copy of its bytes and nothing else. A format that does not compile: a directive other than %s, %.3f
+// and %%; a %s whose argument is no C string, or a %.3f whose argument is neither a double nor a float (which
+// the call widens to a double); more or fewer arguments than directives.
+template <class... Arguments>
 class ConsoleFormat {
 public:
     template <std::size_t N>
     consteval ConsoleFormat(const char (&literal)[N]) : text_(literal), size_(N - 1) {
+        const Kind kinds[] = {Kind::other, kind_of<Arguments>...};  // from 1: an array may not be empty
+        std::size_t taken = 0;
         for (std::size_t i = 0; i + 1 < N; ++i) {
             if (literal[i] != '%') continue;
-            size_ |= conversions;
-            if (literal[i + 1] == 's' || literal[i + 1] == '%') {
+            size_ |= directives;
+            if (literal[i + 1] == '%') {
+                ++i;
+                continue;
+            }
+            const bool string = literal[i + 1] == 's';
+            if (string) {
                 ++i;
             } else if (literal[i + 1] == '.' && literal[i + 2] == '3' && literal[i + 3] == 'f') {
                 i += 3;
             } else {
                 directive_is_not_percent_s_or_percent_3f();  // not constexpr: stops the compilation here
             }
+            if (taken == sizeof...(Arguments)) more_directives_than_arguments();
+            if (kinds[++taken] != (string ? Kind::c_string : Kind::floating)) directive_does_not_match_its_argument();
         }
+        if (taken != sizeof...(Arguments)) more_arguments_than_directives();
     }
     const char* text() const { return text_; }
-    std::size_t size() const { return size_ & ~conversions; }
-    bool plain() const { return (size_ & conversions) == 0; }
+    std::size_t size() const { return size_ & ~directives; }
+    bool plain() const { return (size_ & directives) == 0; }
     // The length of plain text; for a text with a directive, a number larger than any buffer.
     std::size_t plain_size() const { return size_; }
 
 private:
-    static void directive_is_not_percent_s_or_percent_3f();  // never defined, never called
-    static constexpr std::size_t conversions = std::size_t{1} << (8 * sizeof(std::size_t) - 1);
+    enum class Kind { c_string, floating, other };
+    template <class T>
+    static constexpr Kind kind_of = std::is_same_v<T, const char*> || std::is_same_v<T, char*>   ? Kind::c_string
+                                    : std::is_floating_point_v<T> && sizeof(T) <= sizeof(double) ? Kind::floating
+                                                                                                 : Kind::other;
+    // Never defined, never called: a call of one in the constructor is a compile error that names the fault.
+    static void directive_is_not_percent_s_or_percent_3f();
+    static void directive_does_not_match_its_argument();
+    static void more_directives_than_arguments();
+    static void more_arguments_than_directives();
+    static constexpr std::size_t directives = std::size_t{1} << (8 * sizeof(std::size_t) - 1);
     const char* text_;
     std::size_t size_;  // the text's length, with the top bit set when it holds a directive
 };
@@ -72,16 +94,14 @@ private:
 #endif
 
 // A text without arguments: plain, or with "%%" for a '%'. The empty text writes nothing and marks time.
-[[CONSOLE_KEEP_CALLS]] int console_printf(ConsoleFormat text);
+[[CONSOLE_KEEP_CALLS]] int console_printf(ConsoleFormat<> text);
 
 // A format with its arguments: a C string for each %s, a double for each %.3f, in order.
 [[CONSOLE_KEEP_CALLS]] int console_printf_arguments(const char* format, ...);
 
 template <class... Arguments>
-requires(sizeof...(Arguments) > 0) inline int console_printf(ConsoleFormat format, Arguments... arguments) {
-    static_assert(((std::is_same_v<Arguments, const char*> || std::is_same_v<Arguments, char*> ||
-                    std::is_same_v<Arguments, double>)&&...),
-                  "console_printf prints C strings (%s) and doubles (%.3f)");
+requires(sizeof...(Arguments) > 0) inline int console_printf(std::type_identity_t<ConsoleFormat<Arguments...>> format,
+                                                             Arguments... arguments) {
     return console_printf_arguments(format.text(), arguments...);
 }
 

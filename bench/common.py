@@ -56,3 +56,8 @@ def timed_pipeline(first, stdin_path):
 
 def median(values):
     return statistics.median(values)
+
+
+def spread(ratios):
+    """The spread of pairwise ratios: min, median and max, as a benchmark prints it."""
+    return f"{min(ratios):.3f} / {median(ratios):.3f} / {max(ratios):.3f} (min / median / max of {len(ratios)} pairs)"

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Micro-benchmarks of the console's conversions against the C library's, in one Google Benchmark binary: the
 "%.3f" output conversion against snprintf, the "%f" input conversion against strtod with a cast to float.
-Prints each median time and how many times faster the console's conversion is.
+The repetitions are interleaved at random (Google Benchmark's random interleaving), so that both sides of a
+comparison share the machine's drift. Prints each median time, and the spread of how many times faster the
+console's conversion is, repetition by repetition. Every typed speed in the input benchmark takes the input
+conversion's one-operation path (at most 2^53 as digits, an exponent within 10^-22 to 10^22); the general one
+is strtod itself, so texts outside that path would compare strtod with strtod.
 
 Usage: bench/conversions.py [--repetitions N]
 """
@@ -19,14 +23,17 @@ def main():
     args = parser.parse_args()
     common.build("conversions_bench")
     done = subprocess.run([common.tool("conversions_bench"), "--benchmark_format=json",
-                           f"--benchmark_repetitions={args.repetitions}", "--benchmark_report_aggregates_only=true"],
+                           f"--benchmark_repetitions={args.repetitions}", "--benchmark_enable_random_interleaving=true"],
                           check=True, capture_output=True, text=True)
-    medians = {b["run_name"]: b["real_time"] for b in json.loads(done.stdout)["benchmarks"]
-               if b.get("aggregate_name") == "median"}
-    print(f"conversion benchmarks on {common.cores()} cores, medians of {args.repetitions} repetitions (ns a call)")
+    runs = {}
+    for b in json.loads(done.stdout)["benchmarks"]:
+        if b.get("run_type") == "iteration":
+            runs.setdefault(b["run_name"], []).append(b["real_time"])
+    print(f"conversion benchmarks on {common.cores()} cores, {args.repetitions} interleaved repetitions (ns a call)")
     for ours, theirs in (("Format_Console", "Format_Snprintf"), ("Scan_Console", "Scan_Strtod")):
-        print(f"{ours:>15} {medians[ours]:7.1f}   {theirs:>15} {medians[theirs]:7.1f}   "
-              f"console is {medians[theirs] / medians[ours]:.2f} times as fast")
+        speedups = [t / o for o, t in zip(runs[ours], runs[theirs])]
+        print(f"{ours:>15} {common.median(runs[ours]):7.1f}   {theirs:>15} {common.median(runs[theirs]):7.1f}   "
+              f"times as fast: {common.spread(speedups)}")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 // The console's two conversions against the C library's on the same data, in one binary:
 // - "%.3f": format_fixed3 against snprintf("%.3f"), on lap times and speeds as the program prints them;
 // - "%f": scan_number with number_value against strtod followed by a cast to float, on typed speeds.
-// bench/conversions.py runs it and prints the ratios.
+// Every typed speed takes the input conversion's one-operation path (see console_scan.h). bench/conversions.py
+// runs it and prints the ratios.
 
 #include <benchmark/benchmark.h>
 

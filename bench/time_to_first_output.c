@@ -1,6 +1,10 @@
 // Start-up time: from the start of a process to the first bytes it writes, for two commands alternately, many
-// times over, with the standard input at its end. Prints each command's median in microseconds and the ratio
-// of the first to the second.
+// times over, with the standard input at its end. Prints each command's median in microseconds and the spread
+// (min / median / max) of the pairwise ratios of the first to the second.
+//
+// Fair to both: on these machines a process started right after another has ended starts measurably slower or
+// faster depending on what that one did (korvane2 ends with a busy pause). So every start follows the same
+// busy gap, and the order within a pair alternates. Run with the same command twice, it reads 1.00.
 //
 // Usage: time_to_first_output RUNS PROGRAM FLOOR
 #define _GNU_SOURCE
@@ -21,6 +25,13 @@ static double now_us(void) {
     return (double)t.tv_sec * 1e6 + (double)t.tv_nsec / 1e3;
 }
 
+// Spins for a while: the same state of the machine before every start.
+static void busy_gap(void) {
+    const double until = now_us() + 2000;
+    while (now_us() < until) {
+    }
+}
+
 // Starts the command with its output to a pipe and returns the microseconds until the first bytes arrive; then
 // drains the rest and waits for the command to end.
 static double first_output_us(const char* command) {
@@ -32,6 +43,7 @@ static double first_output_us(const char* command) {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     char* argv[] = {(char*)command, NULL};
+    busy_gap();
     const double start = now_us();
     pid_t pid;
     if (posix_spawn(&pid, command, &actions, NULL, argv, environ) != 0) exit(2);
@@ -64,13 +76,23 @@ int main(int argc, char** argv) {
     const int runs = atoi(argv[1]);
     double* program = malloc(sizeof(double) * (size_t)runs);
     double* floor = malloc(sizeof(double) * (size_t)runs);
-    for (int i = 0; i < runs; ++i) {  // alternating, so that both see the same machine
-        program[i] = first_output_us(argv[2]);
-        floor[i] = first_output_us(argv[3]);
+    double* ratio = malloc(sizeof(double) * (size_t)runs);
+    for (int i = 0; i < runs; ++i) {  // alternating, in both orders, so that both see the same machine
+        if (i % 2 == 0) {
+            program[i] = first_output_us(argv[2]);
+            floor[i] = first_output_us(argv[3]);
+        } else {
+            floor[i] = first_output_us(argv[3]);
+            program[i] = first_output_us(argv[2]);
+        }
+        ratio[i] = program[i] / floor[i];
     }
-    const double p = median(program, runs), f = median(floor, runs);
-    printf("start-up to first output, median of %d: program %.1f us, floor %.1f us, ratio %.3f\n", runs, p, f, p / f);
+    const double r = median(ratio, runs);  // sorts: min and max are at the ends
+    printf("start-up to first output, median of %d: program %.1f us, floor %.1f us, ratio %.3f / %.3f / %.3f "
+           "(min / median / max of the pairs)\n",
+           runs, median(program, runs), median(floor, runs), ratio[0], r, ratio[runs - 1]);
     free(program);
     free(floor);
+    free(ratio);
     return 0;
 }

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """korvane2 against the tool a user would otherwise reach for: GNU units in its batch mode (units -t) works out
 the same lap times from the same speeds and track lengths. Alternating runs; prints computations per second for
-each and the ratio.
+each and the spread of the ratio.
+
+This is not the same work on both sides, and does not claim to be: units parses an expression of units for each
+lap time and prints one number, while korvane2 also prints its whole menu (about 800 bytes) for each answer,
+which it owes its dialogue. It measures what a user gets: lap times a second from each tool, as each is used.
 
 Usage: bench/units.py [--computations N] [--pairs K]
 """
@@ -34,7 +38,7 @@ def timed(command, stdin_path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--computations", type=int, default=100000)
-    parser.add_argument("--pairs", type=int, default=5)
+    parser.add_argument("--pairs", type=int, default=11)
     args = parser.parse_args()
     units = shutil.which("units")
     if units is None:
@@ -54,7 +58,8 @@ def main():
             peer.append(timed([units, "-t"], theirs))
     p, u = args.computations / common.median(program), args.computations / common.median(peer)
     print(f"lap times of {args.computations} speeds on {common.cores()} cores, medians of {args.pairs} pairs:")
-    print(f"korvane2 {p:,.0f} a second, GNU units -t {u:,.0f} a second: korvane2 does {p / u:.1f} times as many")
+    print(f"korvane2 {p:,.0f} a second, GNU units -t {u:,.0f} a second")
+    print(f"times as many: {common.spread([t / o for o, t in zip(program, peer)])}")
 
 
 if __name__ == "__main__":
