@@ -84,7 +84,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 
-# A reproducible package: every time in it is the last commit's, whenever and wherever it is built.
+# A reproducible package: every time in it is the last commit's (or, without git, the one SOURCE_DATE_EPOCH
+# gives, or else NEWS's), whenever and wherever it is built.
 find_package(Git QUIET)
 if(GIT_FOUND AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git)
   execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
@@ -92,6 +93,9 @@ if(GIT_FOUND AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git)
 endif()
 if(NOT source_date_epoch AND DEFINED ENV{SOURCE_DATE_EPOCH})
   set(source_date_epoch $ENV{SOURCE_DATE_EPOCH})
+endif()
+if(NOT source_date_epoch)  # sources from an archive: the time its files carry
+  file(TIMESTAMP ${CMAKE_CURRENT_SOURCE_DIR}/NEWS source_date_epoch "%s" UTC)
 endif()
 configure_file(cmake/cpack_options.cmake.in cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_options.cmake)

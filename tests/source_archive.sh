@@ -17,7 +17,7 @@ top=$(basename "$archive" .tar.gz)
 [[ "$top" =~ ^korvane2-[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "archive name: $top"
 
 tar -tzf "$archive" | grep -v '/$' | sed "s|^$top/||" | sort >"$scratch/held"
-if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+if [ -e "$source/.git" ]; then
   git -C "$source" ls-files | sort >"$scratch/tracked"
   diff "$scratch/tracked" "$scratch/held" >"$scratch/difference" ||
     fail "the archive holds other files than git tracks (< tracked only, > archive only):
