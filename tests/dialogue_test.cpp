@@ -2,8 +2,9 @@
 // output is the program's texts alone, in order, and can be compared byte for byte.
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -174,10 +175,33 @@ TEST_P(DialogueLines, AnswersEachCycle) {
 INSTANTIATE_TEST_SUITE_P(Piped, DialogueLines, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-#ifndef _WIN32  // the test shares an open file with the program through a POSIX descriptor
 // With a file as its standard input, the program leaves the file's offset right after the last character the
 // dialogue took, as a C program reading with scanf does, so that the next reader (`{ korvane2; cat; } < file`)
-// gets the rest. It reads ahead in large blocks: what it read but did not take is given back.
+// gets the rest. It reads ahead in large blocks: what it read but did not take is given back. The test shares
+// the open file, and so its offset, with the program.
+// The descriptor calls the test needs, by their POSIX or their Windows names.
+long long write_to(int fd, const std::string& bytes) {
+#ifdef _WIN32
+    return _write(fd, bytes.data(), static_cast<unsigned>(bytes.size()));
+#else
+    return write(fd, bytes.data(), bytes.size());
+#endif
+}
+long long read_from(int fd, char* buffer, std::size_t room) {
+#ifdef _WIN32
+    return _read(fd, buffer, static_cast<unsigned>(room));
+#else
+    return read(fd, buffer, room);
+#endif
+}
+long long rewind_to_start(int fd) {
+#ifdef _WIN32
+    return _lseeki64(fd, 0, SEEK_SET);
+#else
+    return lseek(fd, 0, SEEK_SET);
+#endif
+}
+
 struct Leftover {
     const char* name;
     std::string input;
@@ -193,14 +217,14 @@ TEST_P(InputLeftForTheNextReader, FileOffsetIsJustPastTheLastCharacterTaken) {
     FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     const int fd = fileno(file);
-    ASSERT_EQ(write(fd, l.input.data(), l.input.size()), static_cast<ssize_t>(l.input.size()));
-    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    ASSERT_EQ(write_to(fd, l.input), static_cast<long long>(l.input.size()));
+    ASSERT_EQ(rewind_to_start(fd), 0);
     const Outcome run = run_korvane2("", {Stream::shared, nullptr, fd});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     std::string rest;
     char buffer[65536];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) rest.append(buffer, static_cast<std::size_t>(n));
+    for (long long n; (n = read_from(fd, buffer, sizeof buffer)) > 0;) rest.append(buffer, static_cast<std::size_t>(n));
     EXPECT_EQ(rest.size(), l.rest.size());
     EXPECT_TRUE(rest == l.rest);
     std::fclose(file);
@@ -218,7 +242,5 @@ INSTANTIATE_TEST_SUITE_P(
                              std::string(200000, 'x')},
                     Leftover{"q_beyond_the_first_read", std::string(100000, ' ') + "1bq 1b\n", " 1b\n"}),
     [](const testing::TestParamInfo<Leftover>& info) { return std::string(info.param.name); });
-
-#endif
 
 }  // namespace

@@ -84,6 +84,9 @@ Outcome run_korvane2(std::string_view input, Stream in, Stream out) {
         case Stream::closed:
             start.hStdInput = nullptr;
             break;
+        case Stream::shared:  // the test's own open file: the program shares its offset
+            start.hStdInput = inheritable(reinterpret_cast<HANDLE>(_get_osfhandle(in.fd)));
+            break;
         default:
             start.hStdInput = inheritable(in_read);
     }
