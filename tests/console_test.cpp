@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -16,6 +17,7 @@ namespace {
 std::string printed(const std::function<void()>& calls) {
     int out[2];
     if (pipe(out) != 0) return "pipe failed";
+    std::fflush(nullptr);  // the child's exit flushes the C streams: nothing of the test's may be left in them
     const pid_t child = fork();
     if (child == 0) {
         dup2(out[1], 1);
