@@ -3,15 +3,7 @@
 # for Windows, and the screens on a pseudo console.
 
 # The piped dialogue, the robustness cases that a Windows harness can set up, and the conversions.
-add_executable(korvane2_tests
-  console_format_test.cpp
-  console_format_oracle_test.cpp
-  console_scan_test.cpp
-  console_scan_oracle_test.cpp
-  dialogue_test.cpp
-  robustness_test.cpp
-  run_program_win32.cpp
-)
+add_executable(korvane2_tests ${shared_tests} run_program_win32.cpp)
 # The screens: the program on a headless pseudo console, its cells and attributes read back.
 add_executable(korvane2_screen_tests screen_win32_test.cpp)
 target_link_libraries(korvane2_tests PRIVATE GTest::gtest_main)
