@@ -51,6 +51,32 @@ inline std::string report(const std::string& track, const std::string& speed, co
 }
 inline const std::string bristol_112 = report("Bristol", "112.345", "17.987");
 
+// A screen of 25 rows, the size the program was made for, as rows of text each without its trailing blanks.
+inline constexpr std::size_t screen_height = 25;
+
+// The rows that show the lines, from the top of the screen.
+inline std::vector<std::string> rows_of(std::vector<std::string> lines) {
+    for (std::string& line : lines) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+    }
+    lines.resize(screen_height);
+    return lines;
+}
+
+// The rows of a screen that shows the text `above` (an answer, ending in a newline) and then the menu with its
+// prompt.
+inline std::vector<std::string> menu_below(const std::string& above) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = above.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(above.substr(start, end - start));
+    }
+    lines.insert(lines.end(), menu_lines.begin(), menu_lines.end());
+    return rows_of(lines);
+}
+
+// A text without its final newline.
+inline std::string line_of(const std::string& text) { return text.substr(0, text.size() - 1); }
+
 // The piped output of a dialogue that answers each cycle with the given texts and then ends: after q, the
 // cycle's newlines and the banner; at the end of the input, one newline that ends the prompt line, then the
 // banner.

@@ -17,29 +17,7 @@
 
 namespace {
 
-// The rows of a screen: the lines shown after the last clear, each without its trailing blanks.
-std::vector<std::string> rows_of(std::vector<std::string> lines) {
-    for (std::string& line : lines) {
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-    }
-    lines.resize(screen_rows);
-    return lines;
-}
-
-// A screen that shows the text `above` (an answer, ending in a newline) and then the menu with its prompt.
-std::vector<std::string> menu_below(const std::string& above) {
-    std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = above.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(above.substr(start, end - start));
-    }
-    lines.insert(lines.end(), menu_lines.begin(), menu_lines.end());
-    return rows_of(lines);
-}
-
 const std::vector<std::string> blank_screen = rows_of({});
-
-// A text without its final newline, as it can be found in a terminal's output, where a newline is CR LF.
-std::string line_of(const std::string& text) { return text.substr(0, text.size() - 1); }
 
 bool light_grey_on_black(const VTermScreenCell& cell) {
     return VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx == 7 && VTERM_COLOR_IS_INDEXED(&cell.bg) &&

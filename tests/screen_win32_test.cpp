@@ -20,7 +20,7 @@
 namespace {
 
 constexpr SHORT columns = 80;
-constexpr SHORT rows = 25;
+constexpr SHORT rows = static_cast<SHORT>(screen_height);
 constexpr WORD light_grey_on_black = 0x07;
 constexpr WORD found_attribute = 0x1E;  // yellow on blue, which the program never uses
 constexpr auto patience = std::chrono::seconds(20);
@@ -228,34 +228,13 @@ private:
     PROCESS_INFORMATION program_{};
 };
 
-// The rows of a screen that shows `above` (an answer, ending in a newline) and then the menu with its prompt.
-std::vector<std::string> menu_below(const std::string& above) {
-    std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = above.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(above.substr(start, end - start));
-    }
-    lines.insert(lines.end(), menu_lines.begin(), menu_lines.end());
-    for (std::string& line : lines) {
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-    }
-    lines.resize(rows);
-    return lines;
-}
-
-std::string without_newline(const std::string& text) { return text.substr(0, text.size() - 1); }
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 class WindowsScreen : public testing::Test {
 protected:
     Console console;
 
     void SetUp() override {
         console.start();
-        ASSERT_TRUE(console.wait_for_row(18, trimmed(prompt)));
+        ASSERT_TRUE(console.wait_for_row(18, menu_below("")[18]));
     }
 
     // Types a line and Enter; the answer is on the screen once `row` shows `text`.
@@ -310,20 +289,20 @@ TEST_F(WindowsScreen, FirstScreenIsTheMenuOnAClearedBuffer) {
 }
 
 TEST_F(WindowsScreen, ValidLineShowsTheReportAboveTheMenu) {
-    answer("112.345b", 0, without_newline(bristol_112));
+    answer("112.345b", 0, line_of(bristol_112));
     expect_screen(menu_below(bristol_112));
     expect_cursor(19, static_cast<int>(prompt.size()));
     expect_every_cell(light_grey_on_black, false);
 }
 
 TEST_F(WindowsScreen, InvalidLetterShowsItsErrorLine) {
-    answer("112.345B", 0, trimmed(bad_letter.substr(0, bad_letter.find('\n'))));
+    answer("112.345B", 0, menu_below(bad_letter)[0]);
     expect_screen(menu_below(bad_letter));
     expect_every_cell(light_grey_on_black, false);
 }
 
 TEST_F(WindowsScreen, SpeedErrorShowsItsErrorLine) {
-    answer("0b", 0, trimmed(bad_speed.substr(0, bad_speed.find('\n'))));
+    answer("0b", 0, menu_below(bad_speed)[0]);
     expect_screen(menu_below(bad_speed));
 }
 
@@ -333,7 +312,7 @@ TEST_F(WindowsScreen, QuitGivesTheConsoleBack) {
 }
 
 TEST_F(WindowsScreen, CtrlZAtTheStartOfALineEndsTheInput) {
-    answer("112.345b", 0, without_newline(bristol_112));
+    answer("112.345b", 0, line_of(bristol_112));
     console.type("\x1a\r");
     expect_console_given_back();
 }

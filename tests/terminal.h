@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr int screen_rows = 25;
+#include "dialogue_texts.h"
+
+inline constexpr int screen_rows = static_cast<int>(screen_height);
 inline constexpr int screen_columns = 80;
 
 class Terminal {
