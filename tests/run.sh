@@ -22,8 +22,26 @@ if ((${#missing[@]} > 0)); then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# Each suite runs to its end even when one before it failed; the last line sums them all up.
+summary=()
+failed=0
+suite() {
+  local name=$1 started=$SECONDS
+  shift
+  if "$@"; then
+    summary+=("$name passed ($((SECONDS - started)) s)")
+  else
+    summary+=("$name FAILED ($((SECONDS - started)) s)")
+    failed=1
+  fi
+}
+
 for preset in release release-clang sanitize sanitize-gcc; do
-  cmake --workflow --preset "$preset"
+  suite "$preset" cmake --workflow --preset "$preset"
 done
 # The Windows console version, cross-compiled by MinGW-w64 and tested under Wine.
-tests/windows.sh
+suite windows tests/windows/windows.sh
+
+summary_line=$(printf '%s, ' "${summary[@]}")
+echo "Suites: ${summary_line%, }"
+exit "$failed"

@@ -1,7 +1,7 @@
 // libFuzzer target for the console's two conversions. Arbitrary bytes are a number text for "%f", judged by the
 // oracle of scan_oracle.h; their first eight bytes are also a double for "%.3f", judged by fixed3_oracle.h.
 // Built by clang with AddressSanitizer and UndefinedBehaviorSanitizer as the fuzz_conversions target; run by
-// tests/fuzz.sh.
+// tests/conversions/fuzz.sh.
 
 #include <cstdint>
 #include <cstdio>

@@ -4,7 +4,7 @@
 # and some outlive it: the server and the prefix are started here with their output on /dev/null, before any
 # test, so that no pipe of ctest's is ever held open by them.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d /tmp/korvane2-wine.XXXXXX)
 export WINEDEBUG=-all
