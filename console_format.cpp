@@ -1,7 +1,17 @@
 #include "console_format.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+
+// The conversion reads a double's bits as a 64-bit integer: sign, 11 exponent bits, 52 fraction bits, from the
+// most significant down. That takes IEEE 754 binary64 stored in the byte order of a 64-bit integer (the old ARM
+// FPA's doubles, their two words swapped, would fail here).
+static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == sizeof(std::uint64_t),
+              "double must be IEEE 754 binary64");
+static_assert(std::bit_cast<std::uint64_t>(-0x1.23456789abcdep-1) == 0xBFE23456789ABCDE,
+              "double must be stored in the byte order of a 64-bit integer");
 
 namespace {
 

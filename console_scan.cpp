@@ -1,8 +1,12 @@
 #include "console_scan.h"
 
+#include <cfloat>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+
+#include "console_float.h"
 
 namespace {
 
@@ -13,6 +17,9 @@ constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 }  // namespace
+
+// The fast path computes in IEEE 754 binary64 and rounds to nearest, once (double_quotient, double_product).
+static_assert(std::numeric_limits<double>::is_iec559 && DBL_MANT_DIG == 53, "double must be IEEE 754 binary64");
 
 // A text whose significant digits make an integer w <= 2^53 and whose decimal exponent k lies in [-22, 22] is
 // w * 10^k, and w and 10^|k| are both exact doubles, so a single multiplication or division rounds the exact
@@ -50,7 +57,8 @@ bool one_operation_double(const char* p, const char* end, double* value) {
     if (w != 0) {
         if (w > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
         const double mantissa = static_cast<double>(w);  // exact: w <= 2^53
-        magnitude = exponent < 0 ? mantissa / exact_powers_of_ten[-exponent] : mantissa * exact_powers_of_ten[exponent];
+        magnitude = exponent < 0 ? double_quotient(mantissa, exact_powers_of_ten[-exponent])
+                                 : double_product(mantissa, exact_powers_of_ten[exponent]);
     }
     *value = negative ? -magnitude : magnitude;
     return true;
@@ -104,4 +112,7 @@ double number_double(const char* text, std::size_t length) {
     return std::strtod(copy, nullptr);
 }
 
-float number_value(const char* text, std::size_t length) { return static_cast<float>(number_double(text, length)); }
+// The store in round_to_float rounds the double once, to float, even where the cast alone leaves it wider.
+float number_value(const char* text, std::size_t length) {
+    return round_to_float(static_cast<float>(number_double(text, length)));
+}

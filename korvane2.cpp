@@ -10,10 +10,16 @@
 #include <limits>
 
 #include "console.h"
+#include "console_float.h"
 
-// Wider intermediate precision or loosened IEEE rounding would change the third decimal of some lap times.
+// Every lap time is two divisions, each rounded to nearest float: loosened IEEE rounding would change the third
+// decimal of some of them. Each quotient goes through round_to_float, so a compiler that computes floats in a
+// wider format (the x87) may do so, as long as that format has at least 2 * 24 + 2 significant bits: then the
+// quotient rounded to it and again to float is the quotient rounded once to float (see console_float.h).
 static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE 754 single precision");
-static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be done in single precision");
+static_assert(FLT_EVAL_METHOD == 0 || (FLT_EVAL_METHOD == 1 && DBL_MANT_DIG >= 2 * FLT_MANT_DIG + 2) ||
+                  (FLT_EVAL_METHOD == 2 && LDBL_MANT_DIG >= 2 * FLT_MANT_DIG + 2),
+              "float arithmetic must be done in single precision or in a format of at least 50 bits");
 #if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__)
 #error "korvane2 must be built with IEEE 754 arithmetic: no -ffast-math"
 #endif
@@ -46,9 +52,9 @@ static std::int32_t count = 0;        // the counter of the pause before the end
 // Otherwise the results of the last accepted speed stay as they were.
 static int CALC() {
     if (mph_per_lap > 0.0f) {
-        const float laps = mph_per_lap / track_length[num];
+        const float laps = round_to_float(mph_per_lap / track_length[num]);
         if (laps > 0.0f && laps <= FLT_MAX) {
-            const float seconds = seconds_per_hour / laps;  // divides the rounded quotient, not a wider one
+            const float seconds = round_to_float(seconds_per_hour / laps);  // divides the rounded quotient
             if (seconds <= FLT_MAX) {
                 laps_per_hour = laps;
                 seconds_per_lap = seconds;
