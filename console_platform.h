@@ -1,6 +1,7 @@
 // Inside the console: what the portable core (console.cpp) needs from the platform it runs on, and what the core
 // offers the platform in return. One file implements the platform side for each system: console_posix.cpp over
-// the POSIX standard streams and a terminal's escape sequences, console_win32.cpp over the Windows console.
+// the POSIX standard streams and a terminal's escape sequences, console_win32.cpp over the Windows console,
+// console_web.cpp over a web page's terminal or node's standard streams.
 //
 // The core owns the buffers, the format and scan dispatch and the rules of when output is written; the platform
 // owns the raw input and output, whether there is a screen, how it is cleared, and what the process leaves
@@ -26,6 +27,11 @@ std::size_t read_input(char* buffer, std::size_t room);
 // back as it was found. The clear reaches the screen in order with the text: through console_put, or after a
 // console_flush.
 void clear_screen(bool last);
+
+// The program marks time right after writing output: the first of a run of empty texts, with everything printed
+// so far written out. A platform whose screen is painted only when the program yields (a web page's) lets it be
+// painted now, so that what the pause shows is seen; on the others there is nothing to do.
+void show_output();
 
 // The program is ending normally; `unread` bytes that were read from the standard input were never taken by a
 // conversion. A seekable input is given back to the next reader right after the last byte taken.

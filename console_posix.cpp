@@ -141,6 +141,8 @@ void clear_screen(bool last) {
     }
 }
 
+void show_output() {}  // a terminal shows what it is given as it comes
+
 void finish(std::size_t unread) {
     // What a C library's exit does for a seekable input stream. A pipe or a terminal cannot seek, and is left as
     // it is; if the seek fails, nothing else is the worse for it.

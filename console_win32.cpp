@@ -135,6 +135,8 @@ void clear_screen(bool last) {
     SetConsoleTextAttribute(out, attribute);
 }
 
+void show_output() {}  // the console shows what it is given as it comes
+
 void finish(std::size_t unread) {
     // A file is given back to the next reader right after the last byte taken; a pipe or a console cannot be.
     const HANDLE in = input_handle();

@@ -66,9 +66,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: exhaustive_fixed3 [--stride N]\n");
         return 2;
     }
+    const auto start = std::chrono::steady_clock::now();
+#ifdef __EMSCRIPTEN__
+    // This WebAssembly has no threads: one pass, without the progress line.
+    const unsigned cores = 1;
+    check_blocks(stride);
+#else
     const unsigned cores = std::thread::hardware_concurrency() > 0 ? std::thread::hardware_concurrency() : 1;
     const std::uint64_t total = (patterns + stride - 1) / stride;
-    const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < cores; ++i) workers.emplace_back(check_blocks, stride);
 
@@ -85,6 +90,7 @@ int main(int argc, char** argv) {
     });
     for (std::thread& worker : workers) worker.join();
     progress.join();
+#endif
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("checked %" PRIu64 " floats (stride %" PRIu64 ") on %u threads in %.1f s: %" PRIu64 " mismatches\n",

@@ -1,0 +1,111 @@
+// The console's platform side for WebAssembly. The program runs in one of two homes, both given by the script
+// that loads it (web/korvane2_host.js) as the same `Module.host` object: a web page, whose terminal shows the
+// output and whose line editor hands over the input one line at a time; or node, where the standard streams are
+// the process's own and the program behaves as the POSIX one does, byte for byte.
+//
+// A read on the page waits for the user: the program is suspended (Asyncify) while the browser goes on, so
+// there is no thread and no busy wait.
+#include <emscripten.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "console_platform.h"
+
+namespace {
+
+// Each host call that can fail returns -1 and writes the name of the reason (EBADF, ENOSPC...) into `reason`.
+EM_JS(int, host_write, (int stream, const char* bytes, int length, char* reason, int room), {
+    try {
+        Module.host.write(stream, HEAPU8.slice(bytes, bytes + length));
+        return length;
+    } catch (e) {
+        stringToUTF8(String(e.code || e), reason, room);
+        return -1;
+    }
+});
+
+EM_ASYNC_JS(int, host_read, (char* buffer, int room, char* reason, int reason_room), {
+    try {
+        const bytes = await Module.host.read(room);
+        HEAPU8.set(bytes, buffer);
+        return bytes.length;
+    } catch (e) {
+        stringToUTF8(String(e.code || e), reason, reason_room);
+        return -1;
+    }
+});
+
+EM_JS(int, host_is_terminal, (), { return Module.host.isTerminal() ? 1 : 0; });
+
+EM_ASYNC_JS(void, host_show_output, (), { await Module.host.showOutput(); });
+
+EM_JS(void, host_finish, (int unread), { Module.host.finish(unread); });
+
+constexpr char grey_clear[] = "\x1b[0;37;40m\x1b[2J\x1b[H";
+constexpr char own_clear[] = "\x1b[0m\x1b[2J\x1b[H";
+
+constexpr int standard_output = 1;
+constexpr int standard_error = 2;
+
+// -1 until the first clear asks whether the output is a terminal: always on the page; under node, as on POSIX.
+int output_is_terminal = -1;
+
+// The system's words for the reasons a stream fails, as the POSIX program gives them.
+const char* reason_text(const char* reason) {
+    static const struct {
+        const char* name;
+        int number;
+    } known[] = {{"EBADF", EBADF},   {"EISDIR", EISDIR}, {"ENOSPC", ENOSPC}, {"EPIPE", EPIPE}, {"EIO", EIO},
+                 {"EACCES", EACCES}, {"EINVAL", EINVAL}, {"EFBIG", EFBIG},   {"ENXIO", ENXIO}, {"EDQUOT", EDQUOT}};
+    for (const auto& k : known) {
+        if (std::strcmp(reason, k.name) == 0) return std::strerror(k.number);
+    }
+    return reason;
+}
+
+[[noreturn]] void fail(const char* what, const char* reason) {
+    char line[256] = "korvane2: ";  // room for 10 + 100 + 2 + 100 + 1 characters and the NUL
+    std::strncat(line, what, 100);
+    std::strcat(line, ": ");
+    std::strncat(line, reason_text(reason), 100);
+    std::strcat(line, "\n");
+    char ignored[32];  // nothing is left to tell if this fails
+    host_write(standard_error, line, static_cast<int>(std::strlen(line)), ignored, sizeof ignored);
+    _exit(1);
+}
+
+}  // namespace
+
+namespace platform {
+
+void write_output(const char* bytes, std::size_t length) {
+    char reason[32] = "";
+    if (host_write(standard_output, bytes, static_cast<int>(length), reason, sizeof reason) < 0) {
+        fail("cannot write the standard output", reason);
+    }
+}
+
+std::size_t read_input(char* buffer, std::size_t room) {
+    char reason[32] = "";
+    const int n = host_read(buffer, static_cast<int>(room), reason, sizeof reason);
+    if (n < 0) fail("cannot read the standard input", reason);
+    return static_cast<std::size_t>(n);
+}
+
+void clear_screen(bool last) {
+    if (output_is_terminal < 0) output_is_terminal = host_is_terminal();
+    if (output_is_terminal == 0) return;
+    if (last) {
+        console_put(own_clear, sizeof own_clear - 1);
+    } else {
+        console_put(grey_clear, sizeof grey_clear - 1);
+    }
+}
+
+void show_output() { host_show_output(); }
+
+void finish(std::size_t unread) { host_finish(static_cast<int>(unread)); }
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+# The tests of the web build: the conversions compiled to WebAssembly and run under node (through
+# CMAKE_CROSSCOMPILING_EMULATOR); the piped dialogue through `node korvane2.js`, by the POSIX harness built
+# natively; and the page itself in headless chromium.
+
+# Every test program loads its code from beside it under node (see load_under_node.js).
+set(load_under_node ${CMAKE_CURRENT_SOURCE_DIR}/web/load_under_node.js)
+function(korvane2_node_test_program target)
+  target_link_options(${target} PRIVATE "SHELL:--pre-js ${load_under_node}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${load_under_node})
+endfunction()
+
+# The conversions' unit tests and oracles, and the output conversion on every 4099th float against its oracle
+# on this build's own C library.
+add_executable(korvane2_conversion_tests conversions/console_format_test.cpp conversions/console_format_oracle_test.cpp
+                                         conversions/console_scan_test.cpp conversions/console_scan_oracle_test.cpp)
+target_link_libraries(korvane2_conversion_tests PRIVATE console GTest::gtest GTest::gtest_main)
+target_include_directories(korvane2_conversion_tests PRIVATE ${test_include_dirs})
+korvane2_node_test_program(korvane2_conversion_tests)
+add_test(NAME Web.Conversions COMMAND korvane2_conversion_tests)
+
+add_executable(exhaustive_fixed3 conversions/exhaustive_fixed3.cpp)
+target_link_libraries(exhaustive_fixed3 PRIVATE console)
+target_include_directories(exhaustive_fixed3 PRIVATE ${test_include_dirs})
+korvane2_node_test_program(exhaustive_fixed3)
+add_test(NAME Web.Fixed3OnEvery4099thFloat COMMAND exhaustive_fixed3 --stride 4099)
+set_tests_properties(Web.Conversions Web.Fixed3OnEvery4099thFloat PROPERTIES TIMEOUT 600)

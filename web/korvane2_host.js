@@ -1,0 +1,175 @@
+// korvane2's surroundings as a WebAssembly program, built into korvane2.js ahead of the program itself: on a web
+// page, the terminal (xterm.js) and a line editor that works as a Unix terminal's does; under node, the process's
+// standard streams. The program calls them through Module.host (console_web.cpp):
+//   write(stream, bytes)  writes all of the bytes, or throws the system's error;
+//   read(room)            resolves to the next input, at most room bytes; none at the end of the input;
+//   isTerminal()          whether the output is a screen;
+//   showOutput()          resolves once what was written has been painted;
+//   finish(unread)        the program ends, unread bytes of what it read never taken.
+'use strict';
+
+if (typeof window === 'object') {
+  Module.host = (function pageHost() {
+    const term = new Terminal({
+      cols: 80,
+      rows: 25,
+      scrollback: 0,
+      convertEol: true,  // the program's \n starts a new line at its first column, as a terminal's driver does
+      // The program's light grey on black (palette entries 7 and 0), which are also the terminal's own colours.
+      theme: {background: '#000000', foreground: '#aaaaaa', black: '#000000', white: '#aaaaaa'},
+    });
+    term.open(document.getElementById('terminal'));
+    term.focus();
+
+    const encoder = new TextEncoder();
+    const handed = [];  // input handed over and not yet read: byte arrays, then null once the input has ended
+    let line = '';      // the line being typed, shown but not yet handed over
+    let reader = null;  // the program's read, waiting for input
+    let ended = false;
+
+    function serve() {
+      if (reader === null || handed.length === 0) return;
+      const {room, resolve} = reader;
+      reader = null;
+      if (handed[0] === null) return resolve(new Uint8Array(0));  // stays ended for every later read
+      const bytes = handed[0];
+      if (bytes.length <= room) {
+        handed.shift();
+        return resolve(bytes);
+      }
+      handed[0] = bytes.subarray(room);
+      resolve(bytes.subarray(0, room));
+    }
+
+    function handOver(text) {
+      if (handed[handed.length - 1] === null) return;
+      handed.push(text === null ? null : encoder.encode(text));
+      serve();
+    }
+
+    // Canonical mode: characters echo, Backspace erases the last one, Enter hands the line over with its line
+    // end, Ctrl-D hands over what is typed without one (on an empty line, that is the end of the input). A
+    // paste comes with every line end as Enter, so each of its lines is handed over in turn.
+    term.onData(function (data) {
+      if (ended) return;
+      if (data.length > 1 && data[0] === '\x1b') return;  // a key such as an arrow: no character
+      for (const c of data) {
+        if (c === '\r' || c === '\n') {
+          term.write('\r\n');
+          handOver(line + '\n');
+          line = '';
+        } else if (c === '\x7f' || c === '\b') {
+          if (line !== '') {
+            line = Array.from(line).slice(0, -1).join('');
+            term.write('\b \b');
+          }
+        } else if (c === '\x04') {
+          handOver(line === '' ? null : line);
+          line = '';
+        } else if (c >= ' ' || c === '\t') {
+          line += c;
+          term.write(c);
+        }
+      }
+    });
+
+    function frame() {
+      return new Promise(function (resolve) { requestAnimationFrame(resolve); });
+    }
+
+    Module.onExit = function () {
+      ended = true;
+      term.options.disableStdin = true;
+      term.write('\x1b[?25l');  // the terminal stays blank: no cursor inviting more typing
+      const notice = document.getElementById('ended');
+      notice.hidden = false;
+      document.getElementById('again').focus();
+    };
+
+    document.getElementById('again').addEventListener('click', function () { location.reload(); });
+
+    return {
+      write: function (stream, bytes) { term.write(bytes); },
+      read: function (room) {
+        return new Promise(function (resolve) {
+          reader = {room: room, resolve: resolve};
+          serve();
+        });
+      },
+      isTerminal: function () { return true; },
+      // The terminal paints in the browser's next frames once it has taken the text in: wait for that, and for
+      // the frame after, so that what the program shows while it marks time is on the screen meanwhile.
+      showOutput: function () {
+        return new Promise(function (resolve) { term.write('', resolve); }).then(frame).then(frame);
+      },
+      finish: function () {},
+    };
+  })();
+} else {
+  Module.host = (function nodeHost() {
+    const fs = require('fs');
+    const path = require('path');
+    const tty = require('tty');
+    // Node's fetch cannot take a file path: hand the loader the program's code itself.
+    Module.wasmBinary = fs.readFileSync(path.join(__dirname, 'korvane2.wasm'));
+
+    const pause = new Int32Array(new SharedArrayBuffer(4));
+    function wait() { Atomics.wait(pause, 0, 0, 5); }  // a stream that is not ready yet
+
+    // A file as the standard input is read at explicit offsets from where its offset stood at the start, and at
+    // the end its offset is moved just past what the program took, by reading that much of it: a C program's
+    // exit leaves a file so for the next reader, and node has no lseek. Linux tells the start in /proc.
+    let start = null;
+    let next = null;
+    try {
+      if (fs.fstatSync(0).isFile()) {
+        start = next = Number(/^pos:\s*(\d+)/m.exec(fs.readFileSync('/proc/self/fdinfo/0', 'utf8'))[1]);
+      }
+    } catch (e) {
+      start = next = null;  // read as a stream: nothing can be given back
+    }
+
+    return {
+      write: function (stream, bytes) {
+        for (let done = 0; done < bytes.length;) {
+          try {
+            done += fs.writeSync(stream, bytes, done, bytes.length - done);
+          } catch (e) {
+            if (e.code !== 'EAGAIN') throw e;
+            wait();
+          }
+        }
+      },
+      read: function (room) {
+        const bytes = new Uint8Array(room);
+        for (;;) {
+          try {
+            const n = fs.readSync(0, bytes, 0, room, next);
+            if (next !== null) next += n;
+            return bytes.subarray(0, n);
+          } catch (e) {
+            if (e.code === 'EOF') return bytes.subarray(0, 0);  // a terminal's end of input, on some systems
+            if (e.code !== 'EAGAIN') throw e;
+            wait();
+          }
+        }
+      },
+      isTerminal: function () { return tty.isatty(1); },
+      showOutput: function () {},
+      finish: function (unread) {
+        if (start === null) return;
+        const scratch = new Uint8Array(65536);
+        for (let skip = next - unread - start; skip > 0;) {
+          let n = 0;
+          try {
+            n = fs.readSync(0, scratch, 0, Math.min(skip, scratch.length), null);
+          } catch (e) {
+            return;  // nothing else is the worse for it
+          }
+          if (n <= 0) return;
+          skip -= n;
+        }
+      },
+    };
+  })();
+}
