@@ -26,18 +26,21 @@ static_assert(FLT_EVAL_METHOD == 0 || (FLT_EVAL_METHOD == 1 && DBL_MANT_DIG >= 2
 
 // The tracks, alphabetical by report name: the length of a lap in miles (every one positive), the name in the
 // report (at most 16 characters, NUL-padded) and the letter in the menu.
-static const float track_length[19] = {
+static const float track_length[] = {
     1.556921f, 0.561333f, 1.537637f, 1.407544f, 1.027339f, 2.518906f,  1.076087f, 0.566074f, 2.019943f, 1.03195f,
     1.01295f,  0.648582f, 1.024151f, 2.519002f, 0.791278f, 1.0139664f, 2.520978f, 2.701893f, 2.428129f,
 };
-static const char track_name[19][17] = {
+static const char track_name[][17] = {
     "Atlanta",        "Bristol",          "Charlotte",    "Darlington",   "Dover",
     "Indy/Brickyard", "Loudon",           "Martinsville", "Michigan",     "Milwaukee",
     "Nazareth",       "North Wilkesboro", "Phoenix",      "Pocono",       "Richmond",
     "Rockingham",     "Sears Point",      "Talladega",    "Watkins Glen",
 };
-static const char track_letter[19] = {'a', 'b', 'c', 'd', 'v', 'i', 'l', 'm', 'h', 'u',
+static const char track_letter[] = {'a', 'b', 'c', 'd', 'v', 'i', 'l', 'm', 'h', 'u',
                                       'z', 'n', 'x', 'p', 'r', 'k', 's', 't', 'w'};
+static_assert(sizeof track_name / sizeof track_name[0] == sizeof track_length / sizeof track_length[0] &&
+                  sizeof track_letter == sizeof track_length / sizeof track_length[0],
+              "every track has a length, a name and a letter");
 static const float seconds_per_hour = 3600.0f;
 
 static std::int16_t num = 0;          // index of the current track, 0 to 18

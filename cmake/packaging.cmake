@@ -8,14 +8,17 @@ set(KORVANE2_MAINTAINER "korvane2 developers <developers@korvane2.org>")
 if(WIN32)
   # cpack -G ZIP: korvane2.exe with the README and the licence as Windows text files.
   install(TARGETS korvane2 RUNTIME DESTINATION .)
-  foreach(text README.md LICENSE)
-    file(READ ${text} content)
+  # The zip carries a short text for its users, not the developers' README, and the licence, as Windows text.
+  function(install_windows_text from name)
+    file(READ ${from} content)
     string(REPLACE "\r\n" "\n" content "${content}")
     string(REPLACE "\n" "\r\n" content "${content}")
-    get_filename_component(name ${text} NAME_WE)
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.txt "${content}")
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}.txt DESTINATION .)
-  endforeach()
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name} "${content}")
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name} DESTINATION .)
+  endfunction()
+  configure_file(doc/README-windows.txt README-windows.txt @ONLY)
+  install_windows_text(${CMAKE_CURRENT_BINARY_DIR}/README-windows.txt README.txt)
+  install_windows_text(${CMAKE_CURRENT_SOURCE_DIR}/LICENSE LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME korvane2)
   set(CPACK_PACKAGE_FILE_NAME "korvane2-${PROJECT_VERSION}-win64")
@@ -100,8 +103,8 @@ endif()
 configure_file(cmake/cpack_options.cmake.in cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_options.cmake)
 
-# The source archive holds what git tracks: no build folders, no caches, no .git (a folder, or in a git worktree
-# a file).
+# The source archive holds what git tracks: no build folders, no caches (and, in a git checkout, nothing git
+# does not track: see cpack_options.cmake.in). A worktree's .git is a file.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}")
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build/" "/out/" "__pycache__/")

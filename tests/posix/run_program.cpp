@@ -110,8 +110,10 @@ Outcome run_streams(const Producer& produce, const Consumer& consume, Stream in,
         if (output_seen > pacing.output_cap) killed_for = "wrote more than the output cap";
         if (killed_for != nullptr) {
             kill(pid, SIGKILL);
-            ADD_FAILURE() << "korvane2 " << killed_for << " (" << run_deadline_seconds << " s, " << pacing.output_cap
-                          << " bytes) and was killed, after writing " << output_seen << " bytes";
+            const std::string cap = pacing.output_cap == SIZE_MAX ? "no output cap"
+                                                                  : std::to_string(pacing.output_cap) + " bytes";
+            ADD_FAILURE() << "korvane2 " << killed_for << " (" << run_deadline_seconds << " s, " << cap
+                          << ") and was killed, after writing " << output_seen << " bytes";
             break;
         }
         const bool paused = pacing.piece_by_piece && unread_input(input[1]) > 0;

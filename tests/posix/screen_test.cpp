@@ -80,10 +80,12 @@ protected:
         }
     }
 
-    // The cursor waits right after the prompt's final blank, on the row that shows the prompt.
-    void expect_cursor_after_prompt(int row) {
+    // The screen shows the text `above` and the menu below it, and the cursor waits right after the prompt's final
+    // blank, on the row that shows the prompt.
+    void expect_menu_below(const std::string& above) {
+        expect_screen(menu_below(above));
         const VTermPos at = terminal.cursor();
-        EXPECT_EQ(at.row, row) << terminal.screen();
+        EXPECT_EQ(at.row, prompt_row_below(above)) << terminal.screen();
         EXPECT_EQ(at.col, static_cast<int>(prompt.size())) << terminal.screen();
     }
 
@@ -126,8 +128,7 @@ protected:
 };
 
 TEST_F(Screen, FirstScreenIsTheMenuOnAClearedScreen) {
-    expect_screen(menu_below(""));
-    expect_cursor_after_prompt(18);
+    expect_menu_below("");
     expect_all_light_grey_on_black();
     // Nothing before the first clear: no mode changes, no alternate screen.
     EXPECT_EQ(terminal.output().rfind(clear_screen, 0), 0u);
@@ -135,28 +136,24 @@ TEST_F(Screen, FirstScreenIsTheMenuOnAClearedScreen) {
 
 TEST_F(Screen, ValidLineShowsTheReportAboveTheMenu) {
     answer("112.345b");
-    expect_screen(menu_below(bristol_112));
-    expect_cursor_after_prompt(19);
+    expect_menu_below(bristol_112);
     expect_all_light_grey_on_black();
 }
 
 TEST_F(Screen, InvalidLetterShowsItsErrorLine) {
     answer("112.345B");
-    expect_screen(menu_below(bad_letter));
-    expect_cursor_after_prompt(20);
+    expect_menu_below(bad_letter);
     expect_all_light_grey_on_black();
 }
 
 TEST_F(Screen, SpeedErrorShowsItsErrorLine) {
     answer("0b");
-    expect_screen(menu_below(bad_speed));
-    expect_cursor_after_prompt(20);
+    expect_menu_below(bad_speed);
 }
 
 TEST_F(Screen, BlankBeforeTheLetterTakesTwoCycles) {
     answer("112.345 b", 2);
-    expect_screen(menu_below(bristol_112));
-    expect_cursor_after_prompt(19);
+    expect_menu_below(bristol_112);
 }
 
 TEST_F(Screen, ReportsFollowOneAnother) {

@@ -19,24 +19,10 @@ namespace {
 
 TEST(Dialogue, PipedTranscriptIsExactByteForByte) {
     const Outcome run = run_korvane2("112.345b\nq\n");
-    EXPECT_EQ(run.out,
-              "\n\n\n"
-              "        This program will find the SECONDS PER LAP to be put in the\n"
-              "       RECORDS.TXT file, for the NASCAR/INDY CAR Tracks listed below:\n\n"
-              "                 a. ATLANTA            z. NAZARETH\n"
-              "                 b. BRISTOL            n. NORTH WILKESBORO\n"
-              "                 c. CHARLOTTE          x. PHOENIX\n"
-              "                 d. DARLINGTON         p. POCONO\n"
-              "                 v. DOVER              r. RICHMOND\n"
-              "                 i. INDY/BRICKYARD     k. ROCKINGHAM\n"
-              "                 l. LOUDON             s. SEARS POINT\n"
-              "                 m. MARTINSVILLE       t. TALLADEGA\n"
-              "                 h. MICHIGAN           w. WATKINS GLEN\n"
-              "                 u. MILWAUKEE      Enter 'q' to QUIT/EXIT\n\n\n"
-              "     Enter SPEED IN MPH and the Track 'LETTER' ( example: 112.345b ): "
-              "\n\n\n\n"
-              "       At Bristol, at 112.345 mph, the time in seconds = 17.987\n" +
-                  menu + "\n\n\n\n" + banner);
+    // The texts written out in full: the menu, four newlines after the letter, the report above the next menu, and
+    // after q the same four newlines and the banner.
+    EXPECT_EQ(run.out, menu + "\n\n\n\n" "       At Bristol, at 112.345 mph, the time in seconds = 17.987\n" + menu +
+                           "\n\n\n\n" "                         Thank you for using KORVANE2!\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
 }

@@ -51,6 +51,30 @@ inline std::string report(const std::string& track, const std::string& speed, co
 }
 inline const std::string bristol_112 = report("Bristol", "112.345", "17.987");
 
+// The tracks as the menu lists them, each with its name in the report and its lap time at 112.345 mph.
+struct Track {
+    char letter;
+    const char* name;
+    const char* seconds_at_112;
+};
+inline constexpr Track tracks[] = {
+    {'a', "Atlanta", "49.890"},        {'b', "Bristol", "17.987"},      {'c', "Charlotte", "49.272"},
+    {'d', "Darlington", "45.104"},     {'v', "Dover", "32.920"},        {'i', "Indy/Brickyard", "80.716"},
+    {'l', "Loudon", "34.482"},         {'m', "Martinsville", "18.139"}, {'h', "Michigan", "64.727"},
+    {'u', "Milwaukee", "33.068"},      {'z', "Nazareth", "32.459"},     {'n', "North Wilkesboro", "20.783"},
+    {'x', "Phoenix", "32.818"},        {'p', "Pocono", "80.719"},       {'r', "Richmond", "25.356"},
+    {'k', "Rockingham", "32.492"},     {'s', "Sears Point", "80.783"},  {'t', "Talladega", "86.580"},
+    {'w', "Watkins Glen", "77.807"},
+};
+
+// The track a letter selects, or nullptr.
+inline const Track* track_of(int letter) {
+    for (const Track& track : tracks) {
+        if (track.letter == letter) return &track;
+    }
+    return nullptr;
+}
+
 // A screen of 25 rows, the size the program was made for, as rows of text each without its trailing blanks.
 inline constexpr std::size_t screen_height = 25;
 
@@ -72,6 +96,13 @@ inline std::vector<std::string> menu_below(const std::string& above) {
     }
     lines.insert(lines.end(), menu_lines.begin(), menu_lines.end());
     return rows_of(lines);
+}
+
+// The row of the prompt, where the cursor waits, on a screen that shows the text `above` and then the menu.
+inline int prompt_row_below(const std::string& above) {
+    std::size_t row = menu_lines.size() - 1;
+    for (char c : above) row += c == '\n';
+    return static_cast<int>(row);
 }
 
 // A text without its final newline.

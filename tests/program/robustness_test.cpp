@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -98,23 +100,28 @@ TEST(Failures, ClosedPipeEndsTheProgramBySigpipe) {
 }
 
 // The output a dialogue should give, as pieces each repeated some number of times, compared with the real
-// output as it streams by, so that neither is ever held whole.
+// output as it streams by, so that neither is ever held whole. At the first byte that differs it says where, and
+// shows both texts from there, after the bytes they had in common just before.
 class ExpectedStream {
 public:
     void add(std::string text, std::size_t times = 1) { pieces_.push_back({std::move(text), times}); }
 
     void compare(std::string_view got) {
-        while (!got.empty() && mismatch_at_ < 0) {
-            if (piece_ == pieces_.size()) {
-                mismatch_at_ = static_cast<long long>(position_);
-                return;
-            }
+        if (differs()) {  // more of what came instead, for the verdict
+            got_instead_ += got.substr(0, context - std::min(context, got_instead_.size()));
+            return;
+        }
+        while (!got.empty()) {
+            if (piece_ == pieces_.size()) return differ_at(0, got);  // more output than expected
             const Piece& p = pieces_[piece_];
             const std::size_t n = std::min(got.size(), p.text.size() - offset_);
-            if (got.compare(0, n, p.text, offset_, n) != 0) {
-                mismatch_at_ = static_cast<long long>(position_);
-                return;
-            }
+            const std::size_t same = static_cast<std::size_t>(
+                std::mismatch(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(n),
+                              p.text.begin() + static_cast<std::ptrdiff_t>(offset_))
+                    .first -
+                got.begin());
+            remember(got.substr(0, same));
+            if (same < n) return differ_at(same, got);
             got.remove_prefix(n);
             position_ += n;
             offset_ += n;
@@ -128,26 +135,85 @@ public:
         }
     }
 
+    bool differs() const { return differs_; }
+
     // Empty when the output matched to its end, else where it went wrong.
     std::string verdict() const {
-        if (mismatch_at_ >= 0) return "output differs at byte " + std::to_string(mismatch_at_);
-        if (piece_ != pieces_.size()) return "output ended early, after " + std::to_string(position_) + " bytes";
+        if (differs_) {
+            return "output differs at byte " + std::to_string(position_) + ", after \"" + shown(common_) +
+                   "\": expected \"" + shown(expected_from(piece_, repeat_, offset_)) + "\", got \"" +
+                   shown(got_instead_) + "\"";
+        }
+        if (piece_ != pieces_.size()) {
+            return "output ended early, after " + std::to_string(position_) + " bytes, \"" + shown(common_) +
+                   "\": expected \"" + shown(expected_from(piece_, repeat_, offset_)) + "\" next";
+        }
         return "";
     }
 
 private:
+    static constexpr std::size_t context = 48;  // bytes shown of each text
+
     struct Piece {
         std::string text;
         std::size_t times;
     };
+
+    void differ_at(std::size_t same, std::string_view got) {
+        position_ += same;
+        offset_ += same;
+        differs_ = true;
+        got_instead_ = std::string(got.substr(same, context));
+    }
+
+    // The last bytes that both texts had.
+    void remember(std::string_view same) {
+        common_ += same.substr(same.size() - std::min(same.size(), context));
+        if (common_.size() > context) common_.erase(0, common_.size() - context);
+    }
+
+    // Up to `context` bytes of the expected output from a point in it.
+    std::string expected_from(std::size_t piece, std::size_t repeat, std::size_t offset) const {
+        std::string text;
+        while (text.size() < context && piece < pieces_.size()) {
+            text += pieces_[piece].text.substr(offset, context - text.size());
+            offset = 0;
+            if (++repeat == pieces_[piece].times) {
+                repeat = 0;
+                ++piece;
+            }
+        }
+        return text;
+    }
+
+    // A text with its control characters written as escapes, to be read in a test's report.
+    static std::string shown(std::string_view text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == '\n') {
+                out += "\\n";
+            } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '"' || c == '\\') {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+                out += escape;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+
     std::vector<Piece> pieces_;
     std::size_t piece_ = 0, repeat_ = 0, offset_ = 0, position_ = 0;
-    long long mismatch_at_ = -1;
+    bool differs_ = false;
+    std::string common_, got_instead_;
 };
 
 // Streams one line of `length` bytes, each made by fill, then the line 112.345b, through the program, and
-// measures its peak memory once it has answered that last line.
-Outcome stream_line(std::size_t length, const std::function<char()>& fill, const Consumer& consume) {
+// measures its peak memory once it has answered that last line. Once gave_up() says the output has gone wrong,
+// the input ends there and then, so that the test fails at once rather than at the deadline.
+Outcome stream_line(std::size_t length, const std::function<char()>& fill, const Consumer& consume,
+                    const std::function<bool()>& gave_up) {
     const std::string tail = "\n112.345b\n";
     const std::string last_answer = after_letter + bristol_112 + menu;
     std::string recent;  // the last bytes of the output, as many as last_answer has
@@ -155,7 +221,7 @@ Outcome stream_line(std::size_t length, const std::function<char()>& fill, const
     return run_korvane2_measured(
         [&](char* buffer, std::size_t room) {
             std::size_t n = 0;
-            for (; n < room && sent < length + tail.size(); ++n, ++sent) {
+            for (; n < room && sent < length + tail.size() && !gave_up(); ++n, ++sent) {
                 buffer[n] = sent < length ? fill() : tail[sent - length];
             }
             return n;
@@ -165,7 +231,7 @@ Outcome stream_line(std::size_t length, const std::function<char()>& fill, const
             recent += piece.substr(piece.size() > last_answer.size() ? piece.size() - last_answer.size() : 0);
             if (recent.size() > last_answer.size()) recent.erase(0, recent.size() - last_answer.size());
         },
-        [&] { return recent == last_answer; });
+        [&] { return recent == last_answer || gave_up(); });
 }
 
 constexpr std::size_t mb = 1000 * 1000;
@@ -191,6 +257,7 @@ protected:
     static Outcome random_bytes(std::size_t length) {
         std::mt19937 random(7);
         const std::string end = after_letter + bristol_112 + menu + "\n" + banner;
+        std::string head;  // the first menu.size() bytes of the output
         std::string tail;  // the last end.size() bytes of the output
         const Outcome run = stream_line(
             length,
@@ -199,9 +266,12 @@ protected:
                 return c == 'q' ? 'Q' : c;
             },
             [&](std::string_view piece) {
+                head += piece.substr(0, menu.size() - head.size());
                 tail += piece;
                 if (tail.size() > end.size()) tail.erase(0, tail.size() - end.size());
-            });
+            },
+            [&] { return head != menu.substr(0, head.size()); });
+        EXPECT_EQ(head, menu);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.signal, 0);
         EXPECT_EQ(tail, end);
@@ -213,8 +283,9 @@ protected:
         ExpectedStream expected;
         expected.add(menu + after_letter + bristol_112 + menu + "\n" + banner);
         const Outcome run = stream_line(
-            length, [] { return ' '; }, [&](std::string_view piece) { expected.compare(piece); });
-        EXPECT_EQ(expected.verdict(), "");
+            length, [] { return ' '; }, [&](std::string_view piece) { expected.compare(piece); },
+            [&] { return expected.differs(); });
+        EXPECT_TRUE(expected.verdict().empty()) << expected.verdict();
         EXPECT_EQ(run.status, 0);
         return run;
     }
@@ -227,8 +298,9 @@ protected:
         expected.add(after_letter + bad_letter + menu, cycles);
         expected.add(after_letter + bristol_112 + menu + "\n" + banner);
         const Outcome run = stream_line(
-            350 * cycles, [] { return '1'; }, [&](std::string_view piece) { expected.compare(piece); });
-        EXPECT_EQ(expected.verdict(), "");
+            350 * cycles, [] { return '1'; }, [&](std::string_view piece) { expected.compare(piece); },
+            [&] { return expected.differs(); });
+        EXPECT_TRUE(expected.verdict().empty()) << expected.verdict();
         EXPECT_EQ(run.status, 0);
         return run;
     }
@@ -253,21 +325,12 @@ TEST_F(HugeLines, RandomBytesNeitherCrashNorGrow) {
 
 #endif  // the streaming harness and /proc are POSIX's
 
-const char track_letters[] = "abcdvilmhuznxprkstw";
-
 std::string report_at_112(char letter) {
-    const char* names[] = {"Atlanta",        "Bristol",          "Charlotte",    "Darlington",  "Dover",
-                           "Indy/Brickyard", "Loudon",           "Martinsville", "Michigan",    "Milwaukee",
-                           "Nazareth",       "North Wilkesboro", "Phoenix",      "Pocono",      "Richmond",
-                           "Rockingham",     "Sears Point",      "Talladega",    "Watkins Glen"};
-    const char* seconds[] = {"49.890", "17.987", "49.272", "45.104", "32.920", "80.716", "34.482",
-                             "18.139", "64.727", "33.068", "32.459", "20.783", "32.818", "80.719",
-                             "25.356", "32.492", "80.783", "86.580", "77.807"};
-    const std::size_t i = static_cast<std::size_t>(std::strchr(track_letters, letter) - track_letters);
-    return report(names[i], "112.345", seconds[i]);
+    const Track& track = *track_of(letter);
+    return report(track.name, "112.345", track.seconds_at_112);
 }
 
-bool is_track_letter(int byte) { return byte != 0 && std::strchr(track_letters, byte) != nullptr; }
+bool is_track_letter(int byte) { return track_of(byte) != nullptr; }
 bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
 bool is_white_space(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
 

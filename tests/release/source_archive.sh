@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the source archive, checks that it holds exactly the files git tracks (when the sources are a git
-# checkout), unpacks it into a scratch folder, and there builds the program with the README's first command and
-# runs it through a short piped dialogue.
+# checkout), whatever else lies in the checkout, unpacks it into a scratch folder, and there builds the program
+# with the README's first command and runs it through a short piped dialogue.
 #
 # Usage: source_archive.sh BUILD_FOLDER SOURCE_FOLDER
 set -euo pipefail
@@ -11,7 +11,16 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "$*"; exit 1; }
 
+# Files that git does not track, as an IDE or a developer leaves them in a checkout, must stay out of it.
+stray=()
+if [ -e "$source/.git" ]; then
+  stray=("$source/.stray-notes-$$.txt" "$source/.stray-ide-$$")
+  trap 'rm -rf "$scratch" "${stray[@]}"' EXIT
+  echo "notes" >"${stray[0]}"
+  mkdir "${stray[1]}" && echo "settings" >"${stray[1]}/workspace.xml"
+fi
 (cd "$build" && cpack --config CPackSourceConfig.cmake -G TGZ -B "$scratch/archive" >/dev/null)
+rm -rf "${stray[@]}"
 archive=$(ls "$scratch"/archive/korvane2-*.tar.gz)
 top=$(basename "$archive" .tar.gz)
 [[ "$top" =~ ^korvane2-[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "archive name: $top"

@@ -284,14 +284,14 @@ protected:
 
 TEST_F(WindowsScreen, FirstScreenIsTheMenuOnAClearedBuffer) {
     expect_screen(menu_below(""));
-    expect_cursor(18, static_cast<int>(prompt.size()));
+    expect_cursor(prompt_row_below(""), static_cast<int>(prompt.size()));
     expect_every_cell(light_grey_on_black, false);
 }
 
 TEST_F(WindowsScreen, ValidLineShowsTheReportAboveTheMenu) {
     answer("112.345b", 0, line_of(bristol_112));
     expect_screen(menu_below(bristol_112));
-    expect_cursor(19, static_cast<int>(prompt.size()));
+    expect_cursor(prompt_row_below(bristol_112), static_cast<int>(prompt.size()));
     expect_every_cell(light_grey_on_black, false);
 }
 
