@@ -74,7 +74,11 @@ struct Pacing {
 };
 
 Outcome run_streams(const Producer& produce, const Consumer& consume, Stream in, Stream out,
-                    const std::function<bool()>& answered, Pacing pacing = {}) {
+                    const std::function<bool()>& answered, Pacing pacing = {},
+                    const std::vector<std::string>& arguments = {}) {
+    std::vector<char*> argv{const_cast<char*>("korvane2")};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     static const bool ignoring_sigpipe = signal(SIGPIPE, SIG_IGN) != SIG_ERR;  // a program that stops reading
     (void)ignoring_sigpipe;
     int input[2], output[2], error[2];
@@ -90,7 +94,7 @@ Outcome run_streams(const Producer& produce, const Consumer& consume, Stream in,
         redirect(in, 0, input[0], O_RDONLY);
         redirect(out, 1, output[1], O_WRONLY);
         dup2(error[1], 2);
-        execl(korvane2_path(), "korvane2", static_cast<char*>(nullptr));
+        execv(korvane2_path(), argv.data());
         _exit(127);
     }
     close(input[0]);
@@ -175,7 +179,7 @@ Outcome run_korvane2_measured(const Producer& produce, const Consumer& consume, 
     return run_streams(produce, consume, {}, {}, answered);
 }
 
-Outcome run_korvane2(std::string_view input, Stream in, Stream out) {
+Outcome run_korvane2(std::string_view input, Stream in, Stream out, const std::vector<std::string>& arguments) {
     std::string collected;
     std::size_t sent = 0;
     Outcome outcome = run_streams(
@@ -185,7 +189,8 @@ Outcome run_korvane2(std::string_view input, Stream in, Stream out) {
             sent += n;
             return n;
         },
-        [&](std::string_view piece) { collected += piece; }, in, out, nullptr, {.output_cap = collected_output_cap});
+        [&](std::string_view piece) { collected += piece; }, in, out, nullptr, {.output_cap = collected_output_cap},
+        arguments);
     outcome.out = std::move(collected);
     return outcome;
 }

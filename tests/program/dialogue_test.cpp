@@ -27,6 +27,19 @@ TEST(Dialogue, PipedTranscriptIsExactByteForByte) {
     EXPECT_EQ(run.status, 0);
 }
 
+TEST(Dialogue, ArgumentsAreIgnored) {
+    // The program takes no options: whatever follows its name, the dialogue is the same.
+    const std::vector<std::vector<std::string>> command_lines = {
+        {"--help"}, {"--version"}, {"-h", "-V", "records.txt"}, {"112.345b", "q"}, {"--", ""}};
+    for (const std::vector<std::string>& arguments : command_lines) {
+        SCOPED_TRACE(arguments.front());
+        const Outcome run = run_korvane2("112.345b\nq\n", {}, {}, arguments);
+        EXPECT_EQ(run.out, dialogue({bristol_112}, true));
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
 TEST(Dialogue, EndOfInputEndsThePromptLineBeforeTheBanner) {
     const Outcome run = run_korvane2("112.345b\n");
     const std::string end = "( example: 112.345b ): \n" + banner;

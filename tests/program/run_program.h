@@ -38,8 +38,10 @@ using Consumer = std::function<void(std::string_view piece)>;
 inline constexpr int run_deadline_seconds = 120;
 inline constexpr std::size_t collected_output_cap = 64 * 1024 * 1024;
 
-// Feeds input to the program's standard input, closes it, and waits for the program to end.
-Outcome run_korvane2(std::string_view input, Stream in = {}, Stream out = {});
+// Feeds input to the program's standard input, closes it, and waits for the program to end. The arguments follow
+// the program's name on its command line.
+Outcome run_korvane2(std::string_view input, Stream in = {}, Stream out = {},
+                     const std::vector<std::string>& arguments = {});
 
 // The same, with the input sent piece by piece: each piece only once the program has read all of the one before,
 // so that each piece is a read of its own, however loaded the machine.

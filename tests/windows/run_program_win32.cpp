@@ -63,7 +63,7 @@ const char* korvane2_path() {
     return path.c_str();
 }
 
-Outcome run_korvane2(std::string_view input, Stream in, Stream out) {
+Outcome run_korvane2(std::string_view input, Stream in, Stream out, const std::vector<std::string>& arguments) {
     SECURITY_ATTRIBUTES plain{sizeof plain, nullptr, FALSE};
     HANDLE in_read, in_write, out_read, out_write, err_read, err_write;
     CreatePipe(&in_read, &in_write, &plain, 0);
@@ -109,6 +109,7 @@ Outcome run_korvane2(std::string_view input, Stream in, Stream out) {
     }
 
     std::string command = "\"" + std::string(korvane2_path()) + "\"";
+    for (const std::string& argument : arguments) command += " \"" + argument + "\"";  // none holds a quote
     PROCESS_INFORMATION process{};
     Outcome outcome;
     // Wine now and then fails a start under load (ERROR_INTERNAL_ERROR); a few tries tell that from a real fault.
