@@ -8,14 +8,24 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
+#include "fixed3_oracle.h"
+
 namespace {
 
+// The text of a value, written into a buffer with room to spare: every byte after the text must be as it was, so
+// that a conversion that writes past its text, or past the room it promises, shows as a wrong result.
 std::string fixed3(double value) {
-    char text[format_fixed3_max];
-    return std::string(text, format_fixed3(value, text));
+    char text[2 * format_fixed3_max];
+    std::memset(text, '#', sizeof text);
+    const std::size_t length = format_fixed3(value, text);
+    EXPECT_LE(length, format_fixed3_max) << std::hexfloat << value;
+    EXPECT_EQ(std::string(text + length, sizeof text - length), std::string(sizeof text - length, '#'))
+        << "bytes written after the text of " << std::hexfloat << value;
+    return std::string(text, length);
 }
 
 struct Case {
@@ -88,7 +98,27 @@ TEST(Fixed3, FromTenToTheSixteenOnlySixteenDigitsShow) {
 TEST(Fixed3, LargestDoubleShowsEveryIntegerDigit) {
     const std::string text = fixed3(DBL_MAX);
     EXPECT_EQ(text, "1797693134862316" + std::string(293, '0') + ".000");
-    EXPECT_EQ(text.size() + 1, format_fixed3_max);  // the longest text there is, with a sign
+    EXPECT_EQ(fixed3(-DBL_MAX), "-" + text);  // the longest text there is: it fills the room promised exactly
+    EXPECT_EQ(fixed3(-DBL_MAX).size(), format_fixed3_max);
+}
+
+TEST(Fixed3, DoublesOfEveryMagnitudeUpToTheLargest) {
+    // Every power of two from 2^52, where the integer conversion starts, to 2^1023, and a neighbour either side,
+    // against the oracle: the integers whose bits reach the last limb of the conversion (2^960 and up) and whose
+    // digits fill its buffers (309 of them from 10^308 up) among them.
+    int mismatches = 0;
+    for (int k = 52; k <= 1023 && mismatches < 10; ++k) {
+        const double power = std::ldexp(1.0, k);
+        for (const double value : {std::nextafter(power, 0.0), power, std::nextafter(power, INFINITY), -power}) {
+            if (std::isinf(value)) continue;
+            const std::string got = fixed3(value);
+            const std::string want = fixed3_oracle(value);
+            if (got != want) {
+                ADD_FAILURE() << std::hexfloat << value << ": got " << got << ", want " << want;
+                ++mismatches;
+            }
+        }
+    }
 }
 
 TEST(Fixed3, InfinitiesAndNaNs) {

@@ -160,6 +160,15 @@ TEST(NumberValue, LongMantissas) {
     const std::string midpoint_then_more = "1.000000059604644775390625" + std::string(322, '0') + "1";
     ASSERT_EQ(midpoint_then_more.size(), 349u);
     EXPECT_EQ(value_bits(midpoint_then_more), 0x3F800000u);
+
+    // A sign and 349 characters, the longest attempt, whose value needs the last of them: the exact midpoint
+    // between the double 0x1.999999p-4 (the midpoint between two floats) and the next double up, then zeros and a
+    // final 1, is nearest to that next double, and so to the upper float; without the 1, both ties go to even.
+    const std::string double_midpoint = "0.099999997764825827861745466407228377647697925567626953125";
+    const std::string longest = "-" + double_midpoint + std::string(289, '0') + "1";
+    ASSERT_EQ(longest.size(), 1 + scan_number_max);
+    EXPECT_EQ(value_bits(longest), 0xBDCCCCCDu);
+    EXPECT_EQ(value_bits("+" + double_midpoint + std::string(290, '0')), 0x3DCCCCCCu);
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ struct Case {
     bool ends_with_q = false;
 };
 
+// 59 characters: the exact midpoint between the double 0x1.999999p-4 (itself the midpoint between the floats
+// 0x3DCCCCCC and 0x3DCCCCCD) and the next double up.
+const std::string longest_number_start = "0.099999997764825827861745466407228377647697925567626953125";
+
 const std::vector<Case> cases = {
     {"report_for_a_typical_line", "112.345b\n", {bristol_112}},
     {"talladega", "212.364t\n", {report("Talladega", "212.364", "45.803")}},
@@ -149,6 +153,52 @@ const std::vector<Case> cases = {
     {"largest_lap_time_prints_every_digit",
      "6e-36b\n",
      {report("Bristol", "0.000", "336799796062353100000000000000000000000.000")}},
+    // Both range checks at their limits: the largest speed whose laps per hour is still a float (exactly the
+    // largest one, 0x7F7FFFFF: the speed is 0x7F4A9131), and the smallest whose lap time is (0x7F7FFFFF again, at
+    // the speed 0x04FC9991). One float further, each is out of range.
+    {"laps_per_hour_exactly_the_largest_float",
+     "2.69257932e38r\n2.69257952e38r\n",
+     {report("Richmond", "269257932031111100000000000000000000000.000", "0.000"), bad_speed}},
+    {"lap_time_exactly_the_largest_float",
+     "5.93859438e-36b\n5.93859402e-36b\n",
+     {report("Bristol", "0.000", "340282346638528900000000000000000000000.000"), bad_speed}},
+    // The limits of the conversion's one-operation path, each passed by a text whose float would come out wrong if
+    // the path took it: 20 significant digits (2^64 + 1, which wraps to 1 in 64 bits); an integer just past 2^53
+    // (rounded to a double first, 9007201402224641 times ten is a tie between two floats, and goes to the even one,
+    // 0x5BA00002, where the text is nearest to 0x5BA00003); powers of ten past 10^22, which no double holds.
+    {"twenty_significant_digits", "18446744073709551617b\n", {report("Bristol", "18446744073709550000.000", "0.000")}},
+    {"integer_just_past_2_to_the_53", "9007201402224641e1b\n", {report("Bristol", "90072018317213700.000", "0.000")}},
+    {"powers_of_ten_up_to_22_and_past",
+     "4e22b\n1e23b\n4e-22b\n1e-23b\n",
+     {report("Bristol", "39999999112785230000000.000", "0.000"), report("Bristol", "99999997781963080000000.000", "0.000"),
+      report("Bristol", "0.000", "5051996540869532000000000.000"),
+      report("Bristol", "0.000", "202079893916583400000000000.000")}},
+    // Exponents beyond any float (one of them 2^32 + 1, which a 32-bit count would wrap to 1), and one that only the
+    // point's place brings back into range.
+    {"exponents_far_beyond_any_float",
+     "1e4294967297b\n1e-4294967297b\n1e99999999999999999999b\n." + std::string(330, '0') + "1e332b\n",
+     {bad_speed, bad_speed, bad_speed, report("Bristol", "10.000", "202.080")}},
+    {"signs_on_the_one_operation_path",
+     "+5e+1b\n5e-1b\n-5e1b\n-0e5b\n",
+     {report("Bristol", "50.000", "40.416"), report("Bristol", "0.500", "4041.598"), bad_speed, bad_speed}},
+    {"signs_on_the_general_path",
+     "+18446744073709551617e+1b\n18446744073709551617e-19b\n-18446744073709551617b\n+1e400b\n",
+     {report("Bristol", "184467440737095500000.000", "0.000"), report("Bristol", "1.845", "1095.477"), bad_speed,
+      bad_speed}},
+    // The cap of 349 characters after the sign, inside the exponent: its digit is the 349th, or the 350th, which
+    // is then the letter (and the next cycle computes Bristol at 1e+, that is 1).
+    {"cap_inside_the_exponent",
+     std::string(345, '0') + "1e+5b\n" + std::string(346, '0') + "1e+5b\n",
+     {report("Bristol", "100000.000", "0.020"), bad_letter, report("Bristol", "1.000", "2020.799")}},
+    {"cap_after_a_minus_sign", "-" + std::string(348, '0') + "5b\n", {bad_speed}},
+    // The longest number there is, a sign and 349 characters, whose value needs its last character: the midpoint
+    // above, zeros and a final 1 that makes it nearer the upper double, and so the upper float. Without that 1,
+    // the ties go to the even double and then to the even float. One character more is the letter.
+    {"longest_number_needs_its_last_character",
+     "+" + longest_number_start + std::string(289, '0') + "1b\n+" + longest_number_start + std::string(290, '0') +
+         "b\n+" + longest_number_start + std::string(289, '0') + "15b\n",
+     {report("Bristol", "0.100", "20207.988"), report("Bristol", "0.100", "20207.990"), bad_letter,
+      report("Bristol", "0.100", "20207.988")}},
     {"q_quits_with_or_without_a_speed", "q\n", {}, true},
     {"q_after_a_number_quits", "12q\n112.345b\n", {}, true},
     {"q_ends_the_dialogue_whatever_follows", "112.345b\nq112.345b\n", {bristol_112}, true},
