@@ -48,10 +48,15 @@ void wait_until_ready(int fd, short events) {
     poll(&ready, 1, -1);
 }
 
+void stop_by_signal(int signal_number);
+
 void handle(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    // A stop may come while the program is in the background, where `stty tostop` has the terminal stop whoever
+    // writes to it: with SIGTTOU blocked, the terminal lets the handler's colours through instead.
+    if (handler == stop_by_signal) sigaddset(&action.sa_mask, SIGTTOU);
     action.sa_flags = SA_RESTART;
     sigaction(signal_number, &action, nullptr);
 }
@@ -65,8 +70,9 @@ void end_by_signal(int signal_number) {
     raise(signal_number);
 }
 
-// Ctrl-Z: the terminal's own colours back for the shell, stop as by default, and once continued the program's
-// colours again, and this handler again for the next Ctrl-Z.
+// Ctrl-Z, and the terminal's stop of a program in the background that reads (SIGTTIN) or, under `stty tostop`,
+// writes (SIGTTOU): the terminal's own colours back for the shell, stop as by default, and once continued the
+// program's colours again, and this handler again for the next stop.
 void stop_by_signal(int signal_number) {
     const int saved_errno = errno;
     tell_terminal(own, sizeof own - 1);
@@ -85,11 +91,12 @@ void stop_by_signal(int signal_number) {
 // Takes the signals that would leave the terminal in the program's colours, but not one that was ignored when the
 // program started: whoever started it (nohup, a shell without job control) wants it ignored.
 void take_signals() {
-    const int ending[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP};
+    const int ending[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU};
     for (const int signal_number : ending) {
         struct sigaction old {};
         if (sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        handle(signal_number, signal_number == SIGTSTP ? stop_by_signal : end_by_signal);
+        const bool stops = signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU;
+        handle(signal_number, stops ? stop_by_signal : end_by_signal);
     }
 }
 

@@ -282,7 +282,7 @@ TEST(ScreenSignals, CtrlZStopsInTheTerminalsColoursAndContinuesInTheProgramsOwn)
     const std::size_t before = terminal.output().size();
     const int greys = occurrences(terminal.output(), grey_on_black);
 
-    kill(terminal.program(), SIGCONT);
+    terminal.foreground();
     ASSERT_TRUE(terminal.wait_for_job("continued"));
     ASSERT_TRUE(terminal.wait_for_output(grey_on_black, greys + 1));
     EXPECT_EQ(terminal.output().substr(before), grey_on_black);
@@ -294,5 +294,175 @@ TEST(ScreenSignals, CtrlZStopsInTheTerminalsColoursAndContinuesInTheProgramsOwn)
     terminal.type("q\r");
     ASSERT_TRUE(terminal.wait_for_job("exited 0"));
 }
+
+// The same checks of the screen for a program started otherwise: each test starts it as it says.
+class ScreenStartedOtherwise : public Screen {
+protected:
+    void SetUp() override {}
+
+    void expect_killed_by(int signal_number) {
+        int status = 0;
+        ASSERT_TRUE(terminal.wait_for_exit(status));
+        ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
+        EXPECT_EQ(WTERMSIG(status), signal_number);
+    }
+};
+
+// The end of the input stays ended. A number cut short by Ctrl-D leaves the read waiting for the rest; the next
+// Ctrl-D, on the empty line, ends the input there, and the program with it: no read may wait for a third.
+TEST_F(Screen, NumberCutShortByTheEndOfInputEndsTheProgram) {
+    terminal.type("112.345\x04");
+    ASSERT_TRUE(terminal.wait_for_output("112.345"));  // the echo: the program has the number's first part
+    terminal.type("\x04");
+    expect_exit_status(0);
+    expect_screen_left_as_found();
+    EXPECT_NE(terminal.output().find(line_of(banner)), std::string::npos);
+}
+
+// Every Ctrl-Z gives the terminal its own colours back before the program stops, and every `fg` takes the
+// program's grey on black up again: the handler is there for the second stop as for the first.
+TEST_F(ScreenStartedOtherwise, EveryCtrlZStopsInTheTerminalsColoursAndEveryFgResumesInGrey) {
+    terminal.start({.as_job = true});
+    ASSERT_TRUE(terminal.wait_for_output(prompt));
+    for (int stop = 1; stop <= 2; ++stop) {
+        SCOPED_TRACE("stop " + std::to_string(stop));
+        terminal.type("\x1a");
+        ASSERT_TRUE(terminal.wait_for_job("stopped " + std::to_string(SIGTSTP)));
+        EXPECT_TRUE(ends_with(without_echo(terminal.output(), "^Z"), own_colours));
+        const std::size_t before = terminal.output().size();
+        const int greys = occurrences(terminal.output(), grey_on_black);
+        terminal.foreground();
+        ASSERT_TRUE(terminal.wait_for_job("continued"));
+        ASSERT_TRUE(terminal.wait_for_output(grey_on_black, greys + 1));
+        EXPECT_EQ(terminal.output().substr(before), grey_on_black);
+    }
+    answer("112.345b");
+    expect_menu_below(bristol_112);
+    expect_all_light_grey_on_black();
+    terminal.type("q\r");
+    ASSERT_TRUE(terminal.wait_for_job("exited 0"));
+}
+
+// Started in the background, the program is stopped by the terminal when it reads (SIGTTIN), or under
+// `stty tostop` already when it first writes (SIGTTOU). It gives the terminal its own colours back as Ctrl-Z does,
+// and `fg` resumes it in grey on black, where the dialogue goes on.
+struct BackgroundStop {
+    const char* name;
+    bool tostop;
+    int signal;
+};
+
+void PrintTo(const BackgroundStop& b, std::ostream* os) { *os << b.name; }
+
+class StartedInTheBackground : public ScreenStartedOtherwise, public testing::WithParamInterface<BackgroundStop> {};
+
+TEST_P(StartedInTheBackground, StopsInTheTerminalsColoursAndFgResumesInGrey) {
+    terminal.start({.as_job = true, .in_background = true, .tostop = GetParam().tostop});
+    ASSERT_TRUE(terminal.wait_for_job("stopped " + std::to_string(GetParam().signal)));
+    EXPECT_TRUE(ends_with(terminal.output(), own_colours)) << terminal.output();
+    const int greys = occurrences(terminal.output(), grey_on_black);
+    terminal.foreground();
+    ASSERT_TRUE(terminal.wait_for_job("continued"));
+    ASSERT_TRUE(terminal.wait_for_output(grey_on_black, greys + 1));
+    ASSERT_TRUE(terminal.wait_for_output(prompt));
+    answer("112.345b");
+    expect_menu_below(bristol_112);
+    expect_all_light_grey_on_black();
+    terminal.type("q\r");
+    ASSERT_TRUE(terminal.wait_for_job("exited 0"));
+}
+
+// Ctrl-Z, then `bg` on a terminal under `stty tostop`: continued in the background, the program puts its grey back
+// (which the terminal lets through to a stop handler), goes back to its read, and is stopped there by SIGTTIN,
+// in the terminal's colours again, not by SIGTTOU half-way through its colours.
+TEST_F(ScreenStartedOtherwise, CtrlZThenBgUnderTostopStopsAgainAtTheRead) {
+    terminal.start({.as_job = true, .tostop = true});
+    ASSERT_TRUE(terminal.wait_for_output(prompt));
+    terminal.type("\x1a");
+    ASSERT_TRUE(terminal.wait_for_job("stopped " + std::to_string(SIGTSTP)));
+    kill(terminal.program(), SIGCONT);  // the shell may see it stopped again before it sees it continued
+    ASSERT_TRUE(terminal.wait_for_job("stopped " + std::to_string(SIGTTIN)));
+    EXPECT_TRUE(ends_with(without_echo(terminal.output(), "^Z"), grey_on_black + own_colours));
+    terminal.foreground();
+    ASSERT_TRUE(terminal.wait_for_job("continued"));
+    answer("112.345b");
+    expect_menu_below(bristol_112);
+    expect_all_light_grey_on_black();
+    terminal.type("q\r");
+    ASSERT_TRUE(terminal.wait_for_job("exited 0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, StartedInTheBackground,
+                         testing::Values(BackgroundStop{"reading", false, SIGTTIN},
+                                         BackgroundStop{"writing_under_tostop", true, SIGTTOU}),
+                         [](const testing::TestParamInfo<BackgroundStop>& info) { return std::string(info.param.name); });
+
+// Whether there is a screen is for the standard output to say, whatever the input is: on a terminal the output
+// is cleared and coloured though the input comes from a pipe; into a pipe it goes without a single escape
+// sequence though the input is typed on a terminal.
+TEST_F(ScreenStartedOtherwise, OutputOnATerminalIsClearedAndColouredWhateverTheInput) {
+    terminal.start({.input_piped = true});
+    ASSERT_TRUE(terminal.wait_for_output(prompt));
+    expect_menu_below("");
+    expect_all_light_grey_on_black();
+    terminal.send("112.345b\n");
+    ASSERT_TRUE(terminal.wait_for_output(prompt, 2));
+    expect_menu_below(bristol_112);
+    expect_all_light_grey_on_black();
+    terminal.end_input();
+    expect_exit_status(0);
+    expect_screen_left_as_found();
+}
+
+TEST_F(ScreenStartedOtherwise, OutputIntoAPipeHasNoEscapeSequenceWhateverTheInput) {
+    terminal.start({.output_piped = true});
+    ASSERT_TRUE(terminal.wait_for_piped_output(prompt));
+    terminal.type("112.345b\r");
+    ASSERT_TRUE(terminal.wait_for_piped_output(prompt, 2));
+    terminal.type("q\r");
+    expect_exit_status(0);
+    EXPECT_EQ(terminal.piped_output(), dialogue({bristol_112}, true));
+}
+
+// The signal handlers are the screen's too: a run whose output is a pipe takes no signal, and SIGTERM leaves in
+// the pipe the dialogue's text and nothing else.
+TEST_F(ScreenStartedOtherwise, PipedRunEndedBySigtermLeavesOnlyTheDialogue) {
+    terminal.start({.input_piped = true, .output_piped = true});
+    ASSERT_TRUE(terminal.wait_for_piped_output(prompt));
+    kill(terminal.program(), SIGTERM);
+    expect_killed_by(SIGTERM);
+    EXPECT_EQ(terminal.piped_output(), menu);
+}
+
+// A read or a write that fails while the output is a terminal: the terminal's own colours come back first, then
+// the message on the standard error (the same terminal), and the status is 1.
+struct TerminalFailure {
+    const char* name;
+    Terminal::Start start;
+    const char* keys;  // typed once the menu is shown
+    const char* message;
+};
+
+void PrintTo(const TerminalFailure& f, std::ostream* os) { *os << f.name; }
+
+class FailureOnATerminal : public ScreenStartedOtherwise, public testing::WithParamInterface<TerminalFailure> {};
+
+TEST_P(FailureOnATerminal, GivesTheColoursBackBeforeTheMessage) {
+    terminal.start(GetParam().start);
+    ASSERT_TRUE(terminal.wait_for_output(prompt));
+    terminal.type(GetParam().keys);
+    expect_exit_status(1);
+    const std::string end = own_colours + GetParam().message + "\r\n";
+    EXPECT_TRUE(ends_with(terminal.output(), end)) << terminal.output().substr(terminal.output().size() - 100);
+    EXPECT_EQ(occurrences(terminal.output(), "korvane2:"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screen, FailureOnATerminal,
+    testing::Values(TerminalFailure{"read", {.input_path = "/"}, "", "korvane2: cannot read the standard input: Is a directory"},
+                    // The menu is the first write, the answer to the line the second.
+                    TerminalFailure{"write", {.failing_write = 2}, "112.345b\r",
+                                    "korvane2: cannot write the standard output: Input/output error"}),
+    [](const testing::TestParamInfo<TerminalFailure>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -54,6 +54,8 @@ Terminal::~Terminal() {
     if (job_ > 0) kill(job_, SIGKILL);
     if (master_ >= 0) close(master_);
     if (report_ >= 0) close(report_);
+    if (input_ >= 0) close(input_);
+    if (piped_ >= 0) close(piped_);
     vterm_free(vterm_);
 }
 
@@ -61,8 +63,13 @@ void Terminal::start(Start how) {
     winsize size{};
     size.ws_row = screen_rows;
     size.ws_col = screen_columns;
-    int report[2] = {-1, -1};
-    if (how.as_job && pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe: " + std::string(strerror(errno)));
+    int report[2] = {-1, -1}, input[2] = {-1, -1}, output[2] = {-1, -1};
+    const auto open_pipe = [](bool wanted, int (&ends)[2]) {
+        if (wanted && pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe: " + std::string(strerror(errno)));
+    };
+    open_pipe(how.as_job, report);
+    open_pipe(how.input_piped, input);
+    open_pipe(how.output_piped, output);
     child_ = forkpty(&master_, nullptr, nullptr, &size);
     if (child_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
     if (child_ == 0) {
@@ -70,20 +77,43 @@ void Terminal::start(Start how) {
         if (how.ignored_signal != 0) signal(how.ignored_signal, SIG_IGN);
         const rlimit no_core{0, 0};  // SIGQUIT dumps no core into the build folder
         setrlimit(RLIMIT_CORE, &no_core);
-        if (how.write_log != nullptr) {
+        if (how.write_log != nullptr || how.failing_write != 0) {
             setenv("LD_PRELOAD", WRITE_LOG_PATH, 1);
-            setenv("KORVANE2_WRITE_LOG", how.write_log, 1);
+            if (how.write_log != nullptr) setenv("KORVANE2_WRITE_LOG", how.write_log, 1);
+            if (how.failing_write != 0) setenv("KORVANE2_FAILING_WRITE", std::to_string(how.failing_write).c_str(), 1);
             setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);  // a sanitized program comes first otherwise
+        }
+        if (how.input_piped) dup2(input[0], STDIN_FILENO);
+        if (how.output_piped) dup2(output[1], STDOUT_FILENO);
+        if (how.input_path != nullptr) {
+            const int file = open(how.input_path, O_RDONLY);
+            if (file < 0) _exit(126);
+            dup2(file, STDIN_FILENO);
+            close(file);
         }
         if (how.as_job) {
             dup2(report[1], 3);
-            execl(JOB_SHELL_PATH, "job_shell", korvane2_path(), static_cast<char*>(nullptr));
+            const char* arguments[5] = {"job_shell"};
+            int n = 1;
+            if (how.in_background) arguments[n++] = "--background";
+            if (how.tostop) arguments[n++] = "--tostop";
+            arguments[n++] = korvane2_path();
+            execv(JOB_SHELL_PATH, const_cast<char* const*>(arguments));
         } else {
             execl(korvane2_path(), "korvane2", static_cast<char*>(nullptr));
         }
         _exit(127);
     }
     fcntl(master_, F_SETFL, O_NONBLOCK);
+    if (how.input_piped) {
+        close(input[0]);
+        input_ = input[1];
+    }
+    if (how.output_piped) {
+        close(output[1]);
+        piped_ = output[0];
+        fcntl(piped_, F_SETFL, O_NONBLOCK);
+    }
     if (how.as_job) {
         close(report[1]);
         report_ = report[0];
@@ -116,6 +146,21 @@ testing::AssertionResult Terminal::wait_for_job(std::string_view state) {
     return testing::AssertionSuccess();
 }
 
+void Terminal::foreground() { kill(child_, SIGUSR1); }
+
+void Terminal::send(std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(input_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno != EINTR) throw std::runtime_error(std::string("sending: ") + std::strerror(errno));
+        if (n > 0) done += static_cast<std::size_t>(n);
+    }
+}
+
+void Terminal::end_input() {
+    close(input_);
+    input_ = -1;
+}
+
 void Terminal::type(std::string_view keys) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     std::size_t done = 0;
@@ -135,31 +180,44 @@ void Terminal::type(std::string_view keys) {
 }
 
 bool Terminal::pump(std::chrono::milliseconds wait) {
-    if (closed_) return false;
-    pollfd ready{master_, POLLIN, 0};
-    poll(&ready, 1, static_cast<int>(wait.count()));
+    if (closed_ && piped_ < 0) return false;
+    pollfd ready[2] = {{closed_ ? -1 : master_, POLLIN, 0}, {piped_, POLLIN, 0}};
+    poll(ready, 2, static_cast<int>(wait.count()));
     char buffer[65536];
-    for (;;) {
+    while (!closed_) {
         const ssize_t n = read(master_, buffer, sizeof buffer);
         if (n > 0) {
             output_.append(buffer, static_cast<std::size_t>(n));
             vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
-            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            break;
+        } else {
+            closed_ = true;  // EIO: the program's side is closed, and all it wrote has been read
         }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-        closed_ = true;  // EIO: the program's side is closed, and all it wrote has been read
-        return false;
     }
+    while (piped_ >= 0) {
+        const ssize_t n = read(piped_, buffer, sizeof buffer);
+        if (n > 0) {
+            piped_output_.append(buffer, static_cast<std::size_t>(n));
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            break;
+        } else {
+            close(piped_);  // the end of the output: every writer has closed it
+            piped_ = -1;
+        }
+    }
+    return !closed_ || piped_ >= 0;
 }
 
-testing::AssertionResult Terminal::wait_for_output(std::string_view text, int times) {
+testing::AssertionResult Terminal::wait_for(const std::string& stream, std::string_view text, int times) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (occurrences(output_, text) < static_cast<std::size_t>(times)) {
+    while (occurrences(stream, text) < static_cast<std::size_t>(times)) {
         if (std::chrono::steady_clock::now() > deadline || !pump(std::chrono::milliseconds(20))) {
-            if (occurrences(output_, text) >= static_cast<std::size_t>(times)) break;
+            if (occurrences(stream, text) >= static_cast<std::size_t>(times)) break;
             return testing::AssertionFailure() << "waited for \"" << text << "\" " << times << " times; saw "
-                                               << occurrences(output_, text) << ". The screen:\n"
-                                               << screen();
+                                               << occurrences(stream, text) << ". The screen:\n"
+                                               << screen() << "The output pipe held:\n"
+                                               << piped_output_;
         }
     }
     return testing::AssertionSuccess();

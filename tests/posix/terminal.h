@@ -29,21 +29,34 @@ public:
 
     struct Start {
         bool as_job = false;              // as the foreground job of a shell with job control, so that Ctrl-Z stops it
+        bool in_background = false;       // as a job, but in the background: reading stops it (SIGTTIN)
+        bool tostop = false;              // as a job, on a terminal that stops a background job that writes too
         int ignored_signal = 0;           // a signal ignored when the program starts, as under nohup
         const char* write_log = nullptr;  // a file to log each of the program's writes into (see write_log.c)
+        int failing_write = 0;            // the program's write to its standard output of this number fails (EIO)
+        bool input_piped = false;         // its standard input is a pipe from the test (send, end_input)
+        const char* input_path = nullptr;  // its standard input is this file, opened for reading
+        bool output_piped = false;        // its standard output is a pipe to the test (piped_output)
     };
     void start(Start how);
     void start() { start(Start{}); }
     void type(std::string_view keys);
+    // For a program whose input is piped: sends bytes down the pipe; closes it.
+    void send(std::string_view bytes);
+    void end_input();
 
     // The program's process: the job when it runs as one.
     pid_t program() const { return job_ > 0 ? job_ : child_; }
     // For a program started as a job: waits until the job shell reports the state, a line such as "stopped 20",
     // rendering what the program writes meanwhile.
     testing::AssertionResult wait_for_job(std::string_view state);
+    // For a program started as a job: the shell's `fg`, which gives the job the terminal and continues it.
+    void foreground();
 
     // Waits until the program's output holds text at least `times` times.
-    testing::AssertionResult wait_for_output(std::string_view text, int times = 1);
+    testing::AssertionResult wait_for_output(std::string_view text, int times = 1) {
+        return wait_for(output_, text, times);
+    }
     // Waits until the program has ended and its output is all rendered; stores its wait status.
     testing::AssertionResult wait_for_exit(int& status);
 
@@ -51,10 +64,18 @@ public:
     VTermPos cursor() const;
     VTermScreenCell cell(int r, int c) const;
     std::string screen() const;                            // every row, for failure messages
-    const std::string& output() const { return output_; }  // every byte the program wrote
+    const std::string& output() const { return output_; }  // every byte the program wrote to the terminal
+    // For a program whose output is piped: waits until that output holds text; every byte of it.
+    testing::AssertionResult wait_for_piped_output(std::string_view text, int times = 1) {
+        return wait_for(piped_output_, text, times);
+    }
+    const std::string& piped_output() const { return piped_output_; }
 
 private:
-    bool pump(std::chrono::milliseconds wait);  // renders what arrived; false once the program's side closed
+    // Renders what arrived, and takes in what came down the output pipe; false once the program's side of the
+    // terminal and the pipe are both closed.
+    bool pump(std::chrono::milliseconds wait);
+    testing::AssertionResult wait_for(const std::string& stream, std::string_view text, int times);
 
     VTerm* vterm_;
     VTermScreen* screen_;
@@ -66,6 +87,9 @@ private:
     std::size_t reports_taken_ = 0;  // reports_ up to here were waited for
     bool closed_ = false;
     std::string output_;
+    int input_ = -1;   // the test's end of the input pipe
+    int piped_ = -1;   // the test's end of the output pipe, until it has ended
+    std::string piped_output_;
 };
 
 // The records of a write log: the bytes of each write the program made to its standard output, in order.
