@@ -12,8 +12,9 @@
 //   black, so the shell finds the terminal as it was. Input read ahead but never taken is given back to a
 //   seekable standard input, so the next reader of a file starts right after the last character taken.
 //
-// On a terminal, the signals that end or stop the program (Ctrl-C, SIGTERM, SIGQUIT, SIGHUP, Ctrl-Z) give the
-// terminal its own colours back first; a stopped program takes its colours up again when it is continued.
+// On a terminal, the signals that end or stop the program (Ctrl-C, SIGTERM, SIGQUIT, SIGHUP, Ctrl-Z, and the
+// terminal's SIGTTIN and SIGTTOU to a program in the background) give the terminal its own colours back first; a
+// stopped program takes its colours up again when it is continued.
 //
 // Output is held in a fixed buffer and written out in order: when the buffer is full, before the program waits
 // for input, at exit, and at a call with the empty format, since a program that prints nothing over and over is

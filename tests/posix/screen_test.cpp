@@ -272,20 +272,25 @@ TEST(ScreenSignals, IgnoredInterruptStaysIgnored) {
 
 // Ctrl-Z stops the program with the terminal in its own colours; continued, the program takes up its grey on
 // black again and carries on with the dialogue. Under a shell with job control, as a user runs it.
-TEST(ScreenSignals, CtrlZStopsInTheTerminalsColoursAndContinuesInTheProgramsOwn) {
-    Terminal terminal;
-    terminal.start({.as_job = true});
-    ASSERT_TRUE(terminal.wait_for_output(prompt));
+// Ctrl-Z, then `fg`: the program stops with the terminal in its own colours, and takes up its grey on black again,
+// writing nothing else.
+void stop_and_continue(Terminal& terminal) {
     terminal.type("\x1a");
     ASSERT_TRUE(terminal.wait_for_job("stopped " + std::to_string(SIGTSTP)));
     EXPECT_TRUE(ends_with(without_echo(terminal.output(), "^Z"), own_colours));
     const std::size_t before = terminal.output().size();
     const int greys = occurrences(terminal.output(), grey_on_black);
-
     terminal.foreground();
     ASSERT_TRUE(terminal.wait_for_job("continued"));
     ASSERT_TRUE(terminal.wait_for_output(grey_on_black, greys + 1));
     EXPECT_EQ(terminal.output().substr(before), grey_on_black);
+}
+
+TEST(ScreenSignals, CtrlZStopsInTheTerminalsColoursAndContinuesInTheProgramsOwn) {
+    Terminal terminal;
+    terminal.start({.as_job = true});
+    ASSERT_TRUE(terminal.wait_for_output(prompt));
+    ASSERT_NO_FATAL_FAILURE(stop_and_continue(terminal));
 
     terminal.type("112.345b\r");
     ASSERT_TRUE(terminal.wait_for_output(prompt, 2));
@@ -299,13 +304,6 @@ TEST(ScreenSignals, CtrlZStopsInTheTerminalsColoursAndContinuesInTheProgramsOwn)
 class ScreenStartedOtherwise : public Screen {
 protected:
     void SetUp() override {}
-
-    void expect_killed_by(int signal_number) {
-        int status = 0;
-        ASSERT_TRUE(terminal.wait_for_exit(status));
-        ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
-        EXPECT_EQ(WTERMSIG(status), signal_number);
-    }
 };
 
 // The end of the input stays ended. A number cut short by Ctrl-D leaves the read waiting for the rest; the next
@@ -326,15 +324,7 @@ TEST_F(ScreenStartedOtherwise, EveryCtrlZStopsInTheTerminalsColoursAndEveryFgRes
     ASSERT_TRUE(terminal.wait_for_output(prompt));
     for (int stop = 1; stop <= 2; ++stop) {
         SCOPED_TRACE("stop " + std::to_string(stop));
-        terminal.type("\x1a");
-        ASSERT_TRUE(terminal.wait_for_job("stopped " + std::to_string(SIGTSTP)));
-        EXPECT_TRUE(ends_with(without_echo(terminal.output(), "^Z"), own_colours));
-        const std::size_t before = terminal.output().size();
-        const int greys = occurrences(terminal.output(), grey_on_black);
-        terminal.foreground();
-        ASSERT_TRUE(terminal.wait_for_job("continued"));
-        ASSERT_TRUE(terminal.wait_for_output(grey_on_black, greys + 1));
-        EXPECT_EQ(terminal.output().substr(before), grey_on_black);
+        ASSERT_NO_FATAL_FAILURE(stop_and_continue(terminal));
     }
     answer("112.345b");
     expect_menu_below(bristol_112);
@@ -430,7 +420,9 @@ TEST_F(ScreenStartedOtherwise, PipedRunEndedBySigtermLeavesOnlyTheDialogue) {
     terminal.start({.input_piped = true, .output_piped = true});
     ASSERT_TRUE(terminal.wait_for_piped_output(prompt));
     kill(terminal.program(), SIGTERM);
-    expect_killed_by(SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(terminal.wait_for_exit(status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
     EXPECT_EQ(terminal.piped_output(), menu);
 }
 
