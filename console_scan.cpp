@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -15,6 +14,182 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // The powers of ten that a double holds exactly: 5^22 < 2^53 but 5^23 > 2^53.
 constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A non-negative integer of at most limbs_max 32-bit limbs, least significant first, for the general
+// conversion. The largest it holds is the numerator or the denominator of a text's value shifted to give 55 bits
+// of quotient: 10^(349 + 324) * 2^55 < 2^2292, 72 limbs.
+class Natural {
+public:
+    static constexpr int limbs_max = 74;
+
+    explicit Natural(std::uint32_t value) : used_(value != 0 ? 1 : 0) { limb_[0] = value; }
+
+    // this = this * factor + addend.
+    void multiply_add(std::uint32_t factor, std::uint32_t addend) {
+        std::uint64_t carry = addend;
+        for (int i = 0; i < used_; ++i) {
+            const std::uint64_t product = std::uint64_t{limb_[i]} * factor + carry;  // < 2^64: no overflow
+            limb_[i] = static_cast<std::uint32_t>(product);
+            carry = product >> 32;
+        }
+        if (carry != 0) limb_[used_++] = static_cast<std::uint32_t>(carry);
+    }
+
+    void multiply_by_power_of_ten(int n) {
+        for (; n >= 9; n -= 9) multiply_add(1000000000, 0);
+        constexpr std::uint32_t small[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        if (n > 0) multiply_add(small[n], 0);
+    }
+
+    void shift_left(int bits) {
+        const int words = bits / 32;
+        const int rest = bits % 32;
+        if (used_ == 0) return;
+        limb_[used_ + words] = 0;
+        for (int i = used_ - 1; i >= 0; --i) {
+            limb_[i + words + 1] |= rest == 0 ? 0 : limb_[i] >> (32 - rest);
+            limb_[i + words] = limb_[i] << rest;
+        }
+        for (int i = 0; i < words; ++i) limb_[i] = 0;
+        used_ += words + 1;
+        trim();
+    }
+
+    void shift_right_one() {
+        for (int i = 0; i < used_; ++i) limb_[i] = (limb_[i] >> 1) | (i + 1 < used_ ? limb_[i + 1] << 31 : 0);
+        trim();
+    }
+
+    // this -= other, for other <= this.
+    void subtract(const Natural& other) {
+        std::uint32_t borrow = 0;
+        for (int i = 0; i < used_; ++i) {
+            const std::uint32_t o = i < other.used_ ? other.limb_[i] : 0;
+            const std::uint64_t difference = std::uint64_t{limb_[i]} - o - borrow;
+            limb_[i] = static_cast<std::uint32_t>(difference);
+            borrow = static_cast<std::uint32_t>(difference >> 63);
+        }
+        trim();
+    }
+
+    int bit_length() const {
+        if (used_ == 0) return 0;
+        int bits = 32 * (used_ - 1);
+        for (std::uint32_t top = limb_[used_ - 1]; top != 0; top >>= 1) ++bits;
+        return bits;
+    }
+
+    bool zero() const { return used_ == 0; }
+
+    friend bool operator>=(const Natural& a, const Natural& b) {
+        if (a.used_ != b.used_) return a.used_ > b.used_;
+        for (int i = a.used_ - 1; i >= 0; --i) {
+            if (a.limb_[i] != b.limb_[i]) return a.limb_[i] > b.limb_[i];
+        }
+        return true;
+    }
+
+private:
+    void trim() {
+        while (used_ > 0 && limb_[used_ - 1] == 0) --used_;
+    }
+    std::uint32_t limb_[limbs_max] = {};
+    int used_;
+};
+
+// The nearest double to an accepted attempt [p, end), ties to even, by exact integer arithmetic alone: the same
+// bits on every machine, whatever its floating-point unit does. The text's value is D * 10^k, with D the integer
+// of its significant digits (at most 349 of them); as the fraction num / den of two integers, the quotient
+// num * 2^-e / den is found bit by bit to 55 bits, and the remainder tells whether anything lies beyond them.
+double exact_double(const char* p, const char* end) {
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    Natural num(0);
+    int digits = 0;     // significant digits in num
+    long exponent = 0;  // the decimal exponent k
+    int zeros = 0;      // zeros after the last nonzero digit, not yet put into num
+    bool point = false;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            point = true;
+            continue;
+        }
+        if (point) --exponent;
+        if (*p == '0') {
+            if (digits > 0) ++zeros;  // a leading zero adds nothing but its place
+            continue;
+        }
+        // Trailing zeros only scale the value: they go into num once a nonzero digit follows them.
+        for (; zeros > 0; --zeros, ++digits) num.multiply_add(10, 0);
+        num.multiply_add(10, static_cast<std::uint32_t>(*p - '0'));
+        ++digits;
+    }
+    exponent += zeros;
+    if (p < end) {  // the exponent, whose digits may be missing; past 10^6 the value is out of range anyway
+        ++p;
+        bool below = false;
+        if (p < end && (*p == '+' || *p == '-')) below = *p++ == '-';
+        long e = 0;
+        for (; p < end; ++p) e = e < 1000000 ? e * 10 + (*p - '0') : e;
+        exponent += below ? -e : e;
+    }
+
+    // 10^(digits + k - 1) <= value < 10^(digits + k). At 10^309 or more it is beyond the largest double (less
+    // than 1.8 * 10^308) and its midpoint with 2^1024; below 10^-324 it is under half the smallest subnormal,
+    // 2^-1075 (about 2.47 * 10^-324).
+    std::uint64_t bits = 0;
+    const long magnitude = digits + exponent;
+    if (num.zero() || magnitude <= -324) {
+        bits = 0;
+    } else if (magnitude > 309) {
+        bits = 0x7FF0000000000000;
+    } else {
+        Natural den(1);
+        if (exponent >= 0) num.multiply_by_power_of_ten(static_cast<int>(exponent));
+        if (exponent < 0) den.multiply_by_power_of_ten(static_cast<int>(-exponent));
+        // q = floor(num * 2^-e / den) is below 2^55 and at least 2^53, or smaller when e is held at -1075,
+        // where the last bit of q is worth half the smallest subnormal.
+        int e = num.bit_length() - den.bit_length() - 54;
+        if (e < -1075) e = -1075;
+        if (e < 0) num.shift_left(-e);
+        if (e > 0) den.shift_left(e);
+        den.shift_left(55);  // den * 2^55 > num: each step halves it first, then takes one bit of q
+        std::uint64_t q = 0;
+        for (int bit = 54; bit >= 0; --bit) {
+            den.shift_right_one();
+            q <<= 1;
+            if (num >= den) {
+                num.subtract(den);
+                q |= 1;
+            }
+        }
+        bool sticky = !num.zero();
+        if (q >= std::uint64_t{1} << 54) {  // 55 bits: one more for the sticky part
+            sticky = sticky || (q & 1) != 0;
+            q >>= 1;
+            ++e;
+        }
+        // q's last bit is the rounding bit; e + 1 the exponent of the double's last bit.
+        std::uint64_t m = q >> 1;
+        if ((q & 1) != 0 && (sticky || (m & 1) != 0)) ++m;
+        int lsb = e + 1;
+        if (m == std::uint64_t{1} << 53) {  // rounded up into the next binade
+            m >>= 1;
+            ++lsb;
+        }
+        if (m < std::uint64_t{1} << 52) {  // subnormal (lsb is -1074) or zero
+            bits = m;
+        } else if (lsb + 1075 >= 0x7FF) {
+            bits = 0x7FF0000000000000;
+        } else {
+            bits = (static_cast<std::uint64_t>(lsb + 1075) << 52) | (m & ((std::uint64_t{1} << 52) - 1));
+        }
+    }
+    if (negative) bits |= std::uint64_t{1} << 63;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 }  // namespace
 
@@ -103,13 +278,7 @@ NumberScan scan_number(const char* text, std::size_t length) {
 double number_double(const char* text, std::size_t length) {
     double value;
     if (one_operation_double(text, text + length, &value)) return value;
-    // The C library's strtod rounds every text correctly, to the signed infinity or zero beyond the range of
-    // double too. It reads in the C locale, whose decimal point is '.', and the program never changes the locale.
-    // The attempt is at most 350 characters, and strtod needs them NUL-terminated.
-    char copy[1 + scan_number_max + 1];
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    return std::strtod(copy, nullptr);
+    return exact_double(text, text + length);
 }
 
 // The store in round_to_float rounds the double once, to float, even where the cast alone leaves it wider.

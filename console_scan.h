@@ -11,8 +11,10 @@
 //
 // Value: the text is converted to the nearest double first, and that double is rounded to the nearest float
 // (ties to even). This double rounding is the contract: a direct decimal-to-float conversion differs on texts
-// whose nearest double lies exactly halfway between two floats. The decimal point is '.' whatever the locale:
-// the general conversion is the C library's strtod in the C locale, which the program never changes.
+// whose nearest double lies exactly halfway between two floats. The decimal point is '.' whatever the locale.
+// Every text but those of the fast path below is converted by the console's own exact integer arithmetic, the
+// same on every platform, with or without a C library: the nearest double, ties to even, with overflow to the
+// signed infinity and underflow to the signed zero as IEEE 754 rounds them.
 #ifndef KORVANE2_CONSOLE_SCAN_H
 #define KORVANE2_CONSOLE_SCAN_H
 

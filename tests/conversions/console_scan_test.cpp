@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -172,3 +173,35 @@ TEST(NumberValue, LongMantissas) {
 }
 
 }  // namespace
+
+// The general conversion, at the level of the double, on the texts that are hardest to round: ties between two
+// doubles, a hair either side of them, and the ends of the range, where the step from normal to subnormal, to
+// the largest double and to infinity lies.
+TEST(NumberDouble, GeneralConversionRoundsEachTextToTheNearestDouble) {
+    const struct {
+        const char* text;
+        std::uint64_t bits;
+    } cases[] = {
+        {"9007199254740993", 0x4340000000000000},         // 2^53 + 1, a tie: to the even 2^53
+        {"9007199254740995", 0x4340000000000002},         // 2^53 + 3, a tie: to the even 2^53 + 4
+        {"9007199254740993.000001", 0x4340000000000001},  // a hair above the tie
+        {"9007199254740992.999999", 0x4340000000000000},  // a hair below it
+        {"1e23", 0x44B52D02C7E14AF6},
+        {"2.2250738585072011e-308", 0x000FFFFFFFFFFFFF},  // the largest subnormal
+        {"2.2250738585072014e-308", 0x0010000000000000},  // the smallest normal
+        {"4.9406564584124654e-324", 0x0000000000000001},
+        {"2.4703282292062328e-324", 0x0000000000000001},  // just above half the smallest subnormal
+        {"2.4703282292062327e-324", 0x0000000000000000},  // just below it
+        {"1.7976931348623157e308", 0x7FEFFFFFFFFFFFFF},
+        {"1.7976931348623158e308", 0x7FEFFFFFFFFFFFFF},  // below the midpoint with 2^1024
+        {"1.7976931348623159e308", 0x7FF0000000000000},  // above it: infinity
+        {"-1e-400", 0x8000000000000000},
+        {"123456789012345678901234567890", 0x45F8EE90FF6C373E},
+    };
+    for (const auto& c : cases) {
+        const double value = number_double(c.text, std::strlen(c.text));
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        EXPECT_EQ(bits, c.bits) << c.text;
+    }
+}

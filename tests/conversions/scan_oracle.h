@@ -4,7 +4,8 @@
 // from; a regular expression says which prefixes those are, and every shorter prefix of one is one too, so the
 // scan is right when its prefix is one and the prefix a character longer is not.
 // The value: the double must be the nearest to that prefix, judged exactly in big integers against the midpoints
-// beside it (nearest_double_oracle.h), and the float that double rounded to the nearest float.
+// beside it (nearest_double_oracle.h) and bit for bit against the C library's strtod, and the float that double
+// rounded to the nearest float.
 #ifndef KORVANE2_TESTS_SCAN_ORACLE_H
 #define KORVANE2_TESTS_SCAN_ORACLE_H
 
@@ -49,6 +50,10 @@ inline std::string scan_mismatch(const char* data, std::size_t size) {
     char shown[80];
     std::snprintf(shown, sizeof shown, "%a", value);
     if (!wrong.empty()) return "value of \"" + taken + "\": got " + shown + ": " + wrong;
+    // The C library's strtod, a second judge where there is one (its reading in the C locale, which the tests
+    // never change): the conversion is the console's own, and must give the same bits.
+    const double library = std::strtod(taken.c_str(), nullptr);
+    if (std::memcmp(&library, &value, sizeof value) != 0) return "value of \"" + taken + "\" differs from strtod's";
     const float want = static_cast<float>(value);
     const float got = number_value(data, scan.length);
     if (std::memcmp(&want, &got, sizeof want) != 0) return "float of \"" + taken + "\" is not its double rounded";
