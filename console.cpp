@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t buffer_size = 64 * 1024;
+using platform::buffer_size;
 
 // Output not yet written: output[0, output_used).
 char output[buffer_size];

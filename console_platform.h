@@ -1,7 +1,8 @@
 // Inside the console: what the portable core (console.cpp) needs from the platform it runs on, and what the core
 // offers the platform in return. One file implements the platform side for each system: console_posix.cpp over
 // the POSIX standard streams and a terminal's escape sequences, console_win32.cpp over the Windows console,
-// console_web.cpp over a web page's terminal or node's standard streams.
+// console_web.cpp over a web page's terminal or node's standard streams, console_dos.cpp over MS-DOS's handles
+// and the video BIOS.
 //
 // The core owns the buffers, the format and scan dispatch and the rules of when output is written; the platform
 // owns the raw input and output, whether there is a screen, how it is cleared, and what the process leaves
@@ -12,6 +13,14 @@
 #include <cstddef>
 
 namespace platform {
+
+// The size of each of the core's two buffers, the output's and the input's: the platform's choice. A DOS program
+// holds its code, data and stack in one 64 KiB segment.
+#ifdef KORVANE2_DOS
+inline constexpr std::size_t buffer_size = 8 * 1024;
+#else
+inline constexpr std::size_t buffer_size = 64 * 1024;
+#endif
 
 // Writes bytes to the standard output, all of them, waiting as long as that takes. A failure ends the process
 // with a one-line message on the standard error and status 1.

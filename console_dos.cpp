@@ -1,0 +1,138 @@
+// The console's platform side on MS-DOS: the standard handles through DOS's handle functions, the screen through
+// the video BIOS, and DOS text: every line end written as CR LF, and a Ctrl-Z at the start of a line ending the
+// input. No escape sequences: DOS without ANSI.SYS would show them as they are.
+#include "console_platform.h"
+#include "dos/dos.h"
+
+namespace {
+
+// DOS's own colour, light grey on black, which every clear leaves: at the end too, the screen is as DOS has it.
+constexpr std::uint8_t light_grey_on_black = 0x07;
+constexpr char ctrl_z = 0x1A;
+
+// Asked once, at the first clear.
+int output_is_console = -1;
+
+// The input has ended at a Ctrl-Z; read past it were `hidden` bytes, the Ctrl-Z among them, which the core
+// never saw.
+bool ended_at_ctrl_z = false;
+bool at_line_start = true;
+std::size_t hidden = 0;
+
+// Writes a number's decimal digits and returns the end.
+char* put_number(unsigned n, char* out) {
+    char reversed[5];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count > 0) *out++ = reversed[--count];
+    return out;
+}
+
+char* put_text(const char* text, char* out) {
+    while (*text != '\0') *out++ = *text++;
+    return out;
+}
+
+[[noreturn]] void fail(const char* what, std::uint16_t error) {
+    char line[128];
+    char* end = put_text("korvane2: ", line);
+    end = put_text(what, end);
+    end = put_text(": ", end);
+    switch (error) {
+        case 0:
+            end = put_text("the disk is full", end);
+            break;  // DOS's way to say so: fewer bytes written
+        case 5:
+            end = put_text("access denied", end);
+            break;
+        case 6:
+            end = put_text("invalid handle", end);
+            break;
+        default:
+            end = put_number(error, put_text("DOS error ", end));
+    }
+    end = put_text("\r\n", end);
+    std::uint16_t ignored;  // nothing is left to tell if this fails
+    dos::write(dos::standard_error, line, static_cast<std::uint16_t>(end - line), &ignored);
+    dos::terminate(1);
+}
+
+void write_all(const char* bytes, std::uint16_t length) {
+    std::uint16_t error = 0;
+    const long n = dos::write(dos::standard_output, bytes, length, &error);
+    if (n != length) fail("cannot write the standard output", n < 0 ? error : 0);
+}
+
+}  // namespace
+
+namespace platform {
+
+void write_output(const char* bytes, std::size_t length) {
+    // DOS text: every newline as CR LF, on the screen and in a file.
+    char text[1024];
+    while (length > 0) {
+        std::uint16_t used = 0;
+        while (length > 0 && used < sizeof text - 1) {
+            if (*bytes == '\n') text[used++] = '\r';
+            text[used++] = *bytes++;
+            --length;
+        }
+        write_all(text, used);
+    }
+}
+
+std::size_t read_input(char* buffer, std::size_t room) {
+    if (ended_at_ctrl_z) return 0;
+    std::uint16_t error = 0;
+    const long n =
+        dos::read(dos::standard_input, buffer, room > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(room), &error);
+    if (n < 0) fail("cannot read the standard input", error);
+    const auto got = static_cast<std::size_t>(n);
+    for (std::size_t i = 0; i < got; ++i) {
+        if (buffer[i] == ctrl_z && at_line_start) {
+            ended_at_ctrl_z = true;
+            hidden = got - i;
+            return i;
+        }
+        at_line_start = buffer[i] == '\n';
+    }
+    return got;
+}
+
+void clear_screen(bool) {
+    if (output_is_console < 0) {
+        const std::uint16_t info = dos::device_information(dos::standard_output);
+        output_is_console = (info & dos::is_device) != 0 && (info & dos::console_output) != 0;
+    }
+    if (output_is_console == 0) return;
+    console_flush();  // the clear comes after everything printed before it
+    // The text mode in force: its columns, and its last row (0 on the oldest BIOSes, which know only 25 rows).
+    const std::uint16_t columns = dos::bios_word(0x4A);
+    std::uint8_t last_row = dos::bios_byte(0x84);
+    if (last_row == 0) last_row = 24;
+    const std::uint8_t page = dos::bios_byte(0x62);
+    dos::Registers blank;  // scroll the whole window up by 0 lines: blank it
+    blank.ax = 0x0600;
+    blank.bx = static_cast<std::uint16_t>(light_grey_on_black << 8);
+    blank.cx = 0x0000;
+    blank.dx = static_cast<std::uint16_t>((last_row << 8) | ((columns - 1) & 0xFF));
+    dos::int10(blank);
+    dos::Registers home;  // the cursor to row 0, column 0 of the page shown
+    home.ax = 0x0200;
+    home.bx = static_cast<std::uint16_t>(page << 8);
+    home.dx = 0x0000;
+    dos::int10(home);
+}
+
+void finish(std::size_t unread) {
+    // A file is given back to the next reader right after the last byte taken, at the Ctrl-Z that ended it if one
+    // did; the console cannot be.
+    const std::size_t back = unread + hidden;
+    if (back == 0 || (dos::device_information(dos::standard_input) & dos::is_device) != 0) return;
+    dos::seek_from_current(dos::standard_input, -static_cast<std::int32_t>(back));
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// The start and the end of the DOS process. DOS enters a .COM at offset 100h with every segment register on the
+// program's one segment and the stack at its top; the code below checks that the processor is a 386 (in 8086
+// instructions, which every PC runs), clears the uninitialised data, which DOS leaves as it finds it, checks
+// for a math coprocessor, and runs main. exit ends the process through DOS with the status.
+#include <cstdlib>
+
+#include "dos.h"
+#include "freestanding.h"
+
+namespace {
+
+void tell(const char* line) {
+    std::uint16_t error;
+    dos::write(dos::standard_error, line, static_cast<std::uint16_t>(freestanding::length(line)), &error);
+}
+
+// fninit on a coprocessor clears its status word; without one, nothing writes the memory that fnstsw names.
+bool has_coprocessor() {
+    volatile std::uint16_t status = 0x5A5A;
+    __asm__ __volatile__("fninit\n\tfnstsw %0" : "+m"(status));
+    return (status & 0xFF) == 0;
+}
+
+}  // namespace
+
+extern "C" [[noreturn]] void dos_start_program() {
+    if (!has_coprocessor()) {
+        tell("korvane2: this program needs a math coprocessor (387 or later)\r\n");
+        dos::terminate(1);
+    }
+    __asm__ __volatile__("calll _Z4mainv");  // main, which never returns: it ends through exit
+    dos::terminate(0);
+}
+
+void exit(int status) noexcept { dos::terminate(status); }
+
+// The first bytes of the program. A 386 is told from an 8086 or 80186, which always set bits 12 to 15 of the
+// flags, and from a 286, which in real mode always clears them.
+__asm__(R"(
+    .section .text.start, "ax", @progbits
+    .globl start
+start:
+    pushfw
+    popw %ax
+    movw %ax, %cx
+    andw $0x0FFF, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    andw $0xF000, %ax
+    cmpw $0xF000, %ax
+    je .Lnot_a_386
+    orw $0xF000, %cx
+    pushw %cx
+    popfw
+    pushfw
+    popw %ax
+    testw $0xF000, %ax
+    jz .Lnot_a_386
+    cld
+    movw $__bss_start, %di
+    movw $__bss_end, %cx
+    subw %di, %cx
+    xorb %al, %al
+    rep stosb
+    movzwl %sp, %esp
+    calll dos_start_program
+.Lnot_a_386:
+    movw $0x4000, %ax
+    movw $2, %bx
+    movw $.Lnot_a_386_text_end - .Lnot_a_386_text, %cx
+    movw $.Lnot_a_386_text, %dx
+    int $0x21
+    movw $0x4C01, %ax
+    int $0x21
+.Lnot_a_386_text:
+    .ascii "korvane2: this program needs a 386 or later\r\n"
+.Lnot_a_386_text_end:
+    .text
+)");
