@@ -1,0 +1,442 @@
+// HARNESS.COM: runs KORVANE2.COM under DOS as a test needs it, built like the program itself. It starts the
+// program with its own standard input and output (as the batch file redirects them), the standard error sent
+// to ERR.TXT, and records what the program does:
+//
+// - STATUS.TXT: the program's exit status and how it ended, the escape bytes it wrote to handles 1 and 2, the
+//   Ctrl-C and Ctrl-Break handlers it installed, and the offset it left in the standard input;
+// - with S on its command line, SCREENS.DAT: the 80x25 text screen, characters and attributes, with the cursor,
+//   at every read the program makes of its standard input, which is served a line at a time as a keyboard
+//   would; the last screen shown during the pause before the end (the timer tick copies it); and the screen it
+//   leaves. Before the program starts, the screen is filled with '#' in yellow on blue, so that a cell no clear
+//   touched shows;
+// - with R, the standard output is a file opened for reading only, so that every write fails; with F, every
+//   write to the standard output writes nothing, as on a full disk.
+//
+// A record of SCREENS.DAT: its kind ('R' a read, 'P' the pause, 'E' the end), the cursor's column and row, the
+// columns and rows, two bytes of nothing, then every cell as a character and an attribute, row by row.
+#include <cstdint>
+
+#include "dos/dos.h"
+#include "dos/freestanding.h"
+
+namespace {
+
+constexpr std::uint16_t columns = 80, rows = 25;
+constexpr std::uint16_t screen_bytes = columns * rows * 2;
+constexpr std::uint16_t text_screen = 0xB800;
+
+std::uint16_t create(const char* name) {
+    dos::Registers r;
+    r.ax = 0x3C00;
+    r.cx = 0;
+    r.dx = dos::offset_of(name);
+    return dos::int21(r) ? 0xFFFF : r.ax;
+}
+
+std::uint16_t open_for_reading(const char* name) {
+    dos::Registers r;
+    r.ax = 0x3D00;
+    r.dx = dos::offset_of(name);
+    return dos::int21(r) ? 0xFFFF : r.ax;
+}
+
+void close(std::uint16_t handle) {
+    dos::Registers r;
+    r.ax = 0x3E00;
+    r.bx = handle;
+    dos::int21(r);
+}
+
+// Makes `to` a second handle of the file that `from` names (function 46h).
+void duplicate_onto(std::uint16_t from, std::uint16_t to) {
+    dos::Registers r;
+    r.ax = 0x4600;
+    r.bx = from;
+    r.cx = to;
+    dos::int21(r);
+}
+
+void write_all(std::uint16_t handle, const void* bytes, std::uint16_t length) {
+    std::uint16_t error;
+    dos::write(handle, static_cast<const char*>(bytes), length, &error);
+}
+
+std::uint16_t code_segment() {
+    std::uint16_t cs;
+    __asm__("movw %%cs, %0" : "=r"(cs));
+    return cs;
+}
+
+void copy_from_far(std::uint16_t segment, std::uint16_t offset, void* to, std::uint16_t length) {
+    std::uint16_t destination = dos::offset_of(to);
+    __asm__ __volatile__("pushw %%ds\n\tmovw %3, %%ds\n\tcld\n\trep movsb\n\tpopw %%ds"
+                         : "+S"(offset), "+D"(destination), "+c"(length)
+                         : "r"(segment)
+                         : "memory");
+}
+
+void fill_far(std::uint16_t segment, std::uint16_t word, std::uint16_t count) {
+    std::uint16_t destination = 0;
+    __asm__ __volatile__("pushw %%es\n\tmovw %3, %%es\n\tcld\n\trep stosw\n\tpopw %%es"
+                         : "+D"(destination), "+c"(count), "+a"(word)
+                         : "r"(segment)
+                         : "memory");
+}
+
+void get_vector(std::uint8_t number, std::uint16_t* offset, std::uint16_t* segment) {
+    std::uint16_t ax = static_cast<std::uint16_t>(0x3500 | number), bx, es;
+    __asm__ __volatile__("pushw %%es\n\tint $0x21\n\tmovw %%es, %2\n\tpopw %%es"
+                         : "+a"(ax), "=b"(bx), "=r"(es)
+                         :
+                         : "memory");
+    *offset = bx;
+    *segment = es;
+}
+
+void set_vector(std::uint8_t number, std::uint16_t offset, std::uint16_t segment) {
+    std::uint16_t ax = static_cast<std::uint16_t>(0x2500 | number);
+    __asm__ __volatile__("pushw %%ds\n\tmovw %2, %%ds\n\tint $0x21\n\tpopw %%ds"
+                         : "+a"(ax), "+d"(offset)
+                         : "r"(segment)
+                         : "memory");
+}
+
+char* put_number(std::uint32_t n, char* out) {
+    char reversed[10];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count > 0) *out++ = reversed[--count];
+    return out;
+}
+
+char* put_text(const char* text, char* out) {
+    while (*text != '\0') *out++ = *text++;
+    return out;
+}
+
+}  // namespace
+
+// Shared with the interrupt handlers below, by these names.
+extern "C" {
+// The handlers' saved vectors, offset then segment.
+std::uint16_t old21[2];
+std::uint16_t old1c[2];
+// Set while the harness itself calls DOS from inside its handler: those calls go straight to DOS.
+std::uint8_t harness_busy = 0;
+std::uint8_t serve_lines = 0;  // S: reads of handle 0 are served a line at a time, with a screen recorded
+std::uint8_t disk_full = 0;    // F
+std::uint16_t escapes = 0;
+std::uint16_t break_handlers = 0;
+// The read being served: the caller's stack, buffer and count, and how many bytes it gets.
+std::uint16_t caller_ss, caller_sp, caller_ds, caller_dx, caller_cx, served;
+char line_buffer[1024];
+std::uint8_t hook_stack[2048];
+// The pause's screen, copied by the timer tick whenever the screen is not blank.
+std::uint8_t pause_screen[screen_bytes];
+std::uint16_t pause_cursor;
+std::uint8_t pause_seen = 0;
+// The EXEC call: the program, its parameter block, and the harness's stack, which DOS does not keep.
+char program_name[] = "KORVANE2.COM";
+std::uint16_t exec_block[7];
+std::uint8_t empty_tail[2] = {0, 0x0D};
+std::uint16_t exec_ss, exec_sp, exec_error;
+
+std::uint16_t serve_read();
+std::uint16_t exec_program();
+void hook21();
+void hook1c();
+}
+
+namespace {
+
+std::uint16_t screens = 0xFFFF;  // the handle of SCREENS.DAT
+
+void record_screen(char kind, const std::uint8_t* cells, std::uint16_t cursor) {
+    const std::uint8_t header[8] = {static_cast<std::uint8_t>(kind),
+                                    static_cast<std::uint8_t>(cursor & 0xFF),
+                                    static_cast<std::uint8_t>(cursor >> 8),
+                                    columns,
+                                    rows,
+                                    0,
+                                    0,
+                                    0};
+    write_all(screens, header, sizeof header);
+    write_all(screens, cells, screen_bytes);
+}
+
+std::uint8_t screen_now[screen_bytes];
+
+void record_screen_now(char kind) {
+    copy_from_far(text_screen, dos::bios_word(0x4E), screen_now, screen_bytes);
+    const std::uint8_t page = dos::bios_byte(0x62);
+    record_screen(kind, screen_now, dos::bios_word(static_cast<std::uint16_t>(0x50 + 2 * page)));
+}
+
+}  // namespace
+
+// A read of handle 0 by the program: the screen as it waits, then one line of the input, a byte at a time.
+std::uint16_t serve_read() {
+    record_screen_now('R');
+    std::uint16_t n = 0;
+    while (n < caller_cx && n < sizeof line_buffer) {
+        std::uint16_t error;
+        if (dos::read(dos::standard_input, line_buffer + n, 1, &error) != 1) break;
+        if (line_buffer[n++] == '\n') break;
+    }
+    return n;
+}
+
+int main() {
+    const auto* tail = reinterpret_cast<const char*>(0x80);  // the command tail, in the harness's own PSP
+    for (int i = 1; i <= tail[0]; ++i) {
+        if (tail[i] == 'S') serve_lines = 1;
+        if (tail[i] == 'F') disk_full = 1;
+        if (tail[i] == 'R') {
+            close(create("READONLY.TXT"));
+            const std::uint16_t read_only = open_for_reading("READONLY.TXT");
+            duplicate_onto(read_only, dos::standard_output);
+            close(read_only);
+        }
+    }
+    const std::uint16_t err = create("ERR.TXT");
+    duplicate_onto(err, dos::standard_error);
+    close(err);
+
+    // Keep 64 KiB of the memory DOS gave the harness, and give the rest to the program.
+    dos::Registers shrink;
+    shrink.ax = 0x4A00;
+    shrink.bx = 0x1000;
+    dos::int21(shrink);
+
+    if (serve_lines) {
+        screens = create("SCREENS.DAT");
+        fill_far(text_screen, 0x1E00 | '#', columns * rows);
+        get_vector(0x1C, &old1c[0], &old1c[1]);
+        set_vector(0x1C, dos::offset_of(reinterpret_cast<const void*>(&hook1c)), code_segment());
+    }
+    get_vector(0x21, &old21[0], &old21[1]);
+    set_vector(0x21, dos::offset_of(reinterpret_cast<const void*>(&hook21)), code_segment());
+
+    const std::uint16_t cs = code_segment();
+    exec_block[0] = 0;  // the harness's environment
+    exec_block[1] = dos::offset_of(empty_tail);
+    exec_block[2] = cs;
+    exec_block[3] = 0x5C;  // the harness's two file control blocks
+    exec_block[4] = cs;
+    exec_block[5] = 0x6C;
+    exec_block[6] = cs;
+    const std::uint16_t failed = exec_program();
+
+    set_vector(0x21, old21[0], old21[1]);
+    if (serve_lines) {
+        set_vector(0x1C, old1c[0], old1c[1]);
+        if (pause_seen) record_screen('P', pause_screen, pause_cursor);
+        record_screen_now('E');
+    }
+
+    dos::Registers status;  // function 4Dh: the program's status in AL, how it ended in AH (0 normally)
+    status.ax = 0x4D00;
+    dos::int21(status);
+    dos::Registers where;  // the standard input's offset, which the harness shares with the program
+    where.ax = 0x4201;
+    where.bx = dos::standard_input;
+    const bool seekable = !dos::int21(where);
+
+    char line[160];
+    char* end = put_text("exec ", line);
+    end = put_number(failed, end);
+    end = put_number(status.ax & 0xFF, put_text(" status ", end));
+    end = put_number(status.ax >> 8, put_text(" ending ", end));
+    end = put_number(escapes, put_text(" escapes ", end));
+    end = put_number(break_handlers, put_text(" break_handlers ", end));
+    end = put_number(seekable ? (std::uint32_t{where.dx} << 16) | where.ax : 0, put_text(" input_offset ", end));
+    end = put_text("\r\n", end);
+    const std::uint16_t file = create("STATUS.TXT");
+    write_all(file, line, static_cast<std::uint16_t>(end - line));
+    close(file);
+    dos::terminate(0);
+}
+
+// The handlers. The int 21h hook looks at the program's calls, and serves its reads of handle 0 in S on a stack
+// of the harness's own; everything else goes on to DOS. It returns with lret 2, keeping its own flags, after
+// sti, as DOS does: the int cleared the interrupt flag, and only an iret would set it again.
+__asm__(R"(
+    .text
+    .globl hook21
+hook21:
+    cmpb $0, %cs:harness_busy
+    jne .Lchain
+    cmpb $0x25, %ah
+    je .Lset_vector
+    cmpb $0x40, %ah
+    je .Lwrite
+    cmpb $0x3F, %ah
+    jne .Lchain
+    cmpw $0, %bx
+    jne .Lchain
+    cmpb $0, %cs:serve_lines
+    je .Lchain
+
+    movw %ss, %cs:caller_ss
+    movw %sp, %cs:caller_sp
+    movw %ds, %cs:caller_ds
+    movw %dx, %cs:caller_dx
+    movw %cx, %cs:caller_cx
+    movw %cs, %ax
+    cli
+    movw %ax, %ss
+    movl $hook_stack + 2048, %esp
+    sti
+    pushal
+    pushw %ds
+    pushw %es
+    pushw %fs
+    pushw %gs
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movb $1, harness_busy
+    cld
+    calll serve_read
+    movb $0, harness_busy
+    movw %ax, served
+    popw %gs
+    popw %fs
+    popw %es
+    popw %ds
+    popal
+    pushw %es
+    pushw %si
+    pushw %di
+    pushw %cx
+    movw %cs:caller_ds, %es
+    movw %cs:caller_dx, %di
+    movw $line_buffer, %si
+    movw %cs:served, %cx
+    cld
+    rep movsb %cs:(%si), %es:(%di)
+    popw %cx
+    popw %di
+    popw %si
+    popw %es
+    cli
+    movw %cs:caller_ss, %ss
+    movw %cs:caller_sp, %sp
+    movzwl %sp, %esp
+    sti
+    movw %cs:served, %ax
+    clc
+    lretw $2
+
+.Lset_vector:
+    cmpb $0x23, %al
+    je .Lbreak_handler
+    cmpb $0x1B, %al
+    jne .Lchain
+.Lbreak_handler:
+    incw %cs:break_handlers
+    jmp .Lchain
+
+.Lwrite:
+    cmpw $1, %bx
+    jb .Lchain
+    cmpw $2, %bx
+    ja .Lchain
+    pushw %si
+    pushw %cx
+    pushw %ax
+    movw %dx, %si
+    cld
+    jcxz .Lcounted
+.Lcount:
+    lodsb
+    cmpb $0x1B, %al
+    jne .Lnext
+    incw %cs:escapes
+.Lnext:
+    loop .Lcount
+.Lcounted:
+    popw %ax
+    popw %cx
+    popw %si
+    cmpb $0, %cs:disk_full
+    je .Lchain
+    cmpw $1, %bx
+    jne .Lchain
+    xorw %ax, %ax
+    sti
+    clc
+    lretw $2
+
+.Lchain:
+    ljmpw *%cs:old21
+
+# The timer tick: whenever the screen is not blank, a copy of it and of the cursor. No DOS call in here.
+    .globl hook1c
+hook1c:
+    pushal
+    pushw %ds
+    pushw %es
+    movw %cs, %ax
+    movw %ax, %es
+    movw $0xB800, %ax
+    movw %ax, %ds
+    xorw %si, %si
+    movw $2000, %cx
+.Lscan:
+    cmpb $0x20, (%si)
+    jne .Lcopy
+    addw $2, %si
+    loop .Lscan
+    jmp .Ltick_done
+.Lcopy:
+    xorw %si, %si
+    movw $pause_screen, %di
+    movw $2000, %cx
+    cld
+    rep movsw
+    movw $0x40, %ax
+    movw %ax, %ds
+    movw 0x50, %ax
+    movw %ax, %es:pause_cursor
+    movb $1, %es:pause_seen
+.Ltick_done:
+    popw %es
+    popw %ds
+    popal
+    ljmpw *%cs:old1c
+
+# EXEC (function 4B00h) of the program, with the harness's registers and stack saved around it.
+    .globl exec_program
+exec_program:
+    pushal
+    pushw %ds
+    pushw %es
+    pushw %fs
+    pushw %gs
+    movw %ss, %cs:exec_ss
+    movw %sp, %cs:exec_sp
+    movw $0, %cs:exec_error
+    movw $0x4B00, %ax
+    movw $program_name, %dx
+    movw $exec_block, %bx
+    int $0x21
+    cli
+    movw %cs:exec_ss, %ss
+    movw %cs:exec_sp, %sp
+    movzwl %sp, %esp
+    sti
+    jnc .Lexec_done
+    movw %ax, %cs:exec_error
+.Lexec_done:
+    popw %gs
+    popw %fs
+    popw %es
+    popw %ds
+    popal
+    movzwl %cs:exec_error, %eax
+    retl
+)");
