@@ -7,5 +7,6 @@ target_include_directories(korvane2 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 set_target_properties(korvane2 PROPERTIES OUTPUT_NAME KORVANE2 SUFFIX .COM)
 
 if(KORVANE2_TESTS)
+  enable_testing()
   add_subdirectory(tests/dos)
 endif()

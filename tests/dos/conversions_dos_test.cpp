@@ -1,0 +1,156 @@
+// Both number conversions and both divisions as KORVANE2.COM does them, typed through the program in one long
+// input: the texts that are hardest for the input conversion (ties between floats and a hair either side,
+// subnormals, the ends of the range, mantissas up to the cap of 349 characters), random decimals, and a
+// strided cut of every positive float for the output conversion. Each answer is expected from the host's
+// arithmetic: its C library's strtod for the nearest double, IEEE single precision for the rounding and the two
+// divisions, and the exact oracle of fixed3_oracle.h for every printed figure.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dialogue_texts.h"
+#include "dosbox_run.h"
+#include "fixed3_oracle.h"
+#include "float_bits.h"
+
+namespace {
+
+// The tracks as the program's user knows them: letter, report name and the exact length of a lap.
+struct Track {
+    char letter;
+    const char* name;
+    std::uint32_t length_bits;
+};
+const Track tracks[] = {
+    {'a', "Atlanta", 0x3FC74930},      {'b', "Bristol", 0x3F0FB385},      {'c', "Charlotte", 0x3FC4D14A},
+    {'d', "Darlington", 0x3FB42A67},   {'v', "Dover", 0x3F837FD8},        {'i', "Indy/Brickyard", 0x402135C2},
+    {'l', "Loudon", 0x3F89BD38},       {'m', "Martinsville", 0x3F10EA3A}, {'h', "Michigan", 0x400146BF},
+    {'u', "Milwaukee", 0x3F8416F0},    {'z', "Nazareth", 0x3F81A858},     {'n', "North Wilkesboro", 0x3F260978},
+    {'x', "Phoenix", 0x3F831761},      {'p', "Pocono", 0x40213754},       {'r', "Richmond", 0x3F4A9132},
+    {'k', "Rockingham", 0x3F81C9A7},   {'s', "Sears Point", 0x402157B4},  {'t', "Talladega", 0x402CEBD1},
+    {'w', "Watkins Glen", 0x401B6677},
+};
+
+// The answer to a speed text at a track: the speed is the text's nearest double rounded to a float; a speed
+// whose figures all stay in range gets its report, any other the speed error.
+std::string answer(const std::string& text, const Track& track) {
+    const auto speed = static_cast<float>(std::strtod(text.c_str(), nullptr));
+    if (!(speed > 0.0f)) return bad_speed;
+    const float laps = speed / float_of(track.length_bits);
+    if (!(laps > 0.0f && laps <= FLT_MAX)) return bad_speed;
+    const float seconds = 3600.0f / laps;
+    if (!(seconds <= FLT_MAX)) return bad_speed;
+    return report(track.name, fixed3_oracle(speed), fixed3_oracle(seconds));
+}
+
+// The exact decimal value of a double, in scientific notation without trailing zeros in its mantissa.
+std::string exact(double value) {
+    char text[1200];
+    std::snprintf(text, sizeof text, "%.800e", value);
+    std::string s(text);
+    const std::size_t e = s.find('e');
+    std::size_t end = e;
+    while (s[end - 1] == '0') --end;
+    if (s[end - 1] == '.') --end;
+    return s.substr(0, end) + s.substr(e);
+}
+
+class Texts {
+public:
+    std::vector<std::string> all;
+
+    void add(const std::string& text) {
+        if (text.size() <= 349) all.push_back(text);
+    }
+    std::uint64_t below(std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(random_); }
+    std::string digits(std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('0' + below(10));
+        return s;
+    }
+    // The midpoint above a positive float, exactly, and the texts a hair either side of it.
+    void add_midpoint_texts(float low) {
+        const float high = std::nextafter(low, INFINITY);
+        const double midpoint = (static_cast<double>(low) + static_cast<double>(high)) / 2;  // exact in double
+        const std::string text = exact(midpoint);
+        const std::size_t e = text.find('e');
+        const std::string mantissa = text.substr(0, e);
+        const std::string dotted = mantissa.find('.') == std::string::npos ? mantissa + "." : mantissa;
+        add(text);
+        add(dotted + std::string(20, '0') + "1" + text.substr(e));
+        add(exact(std::nextafter(midpoint, INFINITY)));
+        add(exact(std::nextafter(midpoint, 0.0)));
+    }
+
+private:
+    std::mt19937_64 random_{20261222};
+};
+
+TEST(ConversionsOnDos, EveryAnswerOfOneLongInputIsExact) {
+    Texts texts;
+    for (int n = 0; n < 2500; ++n)
+        texts.add_midpoint_texts(float_of(static_cast<std::uint32_t>(1 + texts.below(0x7F7FFFFE))));
+    for (int n = 0; n < 500; ++n)
+        texts.add_midpoint_texts(float_of(static_cast<std::uint32_t>(1 + texts.below(0x7FFFFF))));
+    for (int n = 0; n < 10000; ++n) {
+        std::string text = texts.digits(1 + texts.below(12));
+        if (texts.below(2)) text.append(".").append(texts.digits(texts.below(12)));
+        if (texts.below(2)) text += (texts.below(2) ? "e-" : "e") + std::to_string(texts.below(40));
+        texts.add(text);
+    }
+    for (int n = 0; n < 1000; ++n) {
+        texts.add(texts.digits(1) + "." + texts.digits(texts.below(30)) + "e-" + std::to_string(38 + texts.below(10)));
+        texts.add("3.40282" + texts.digits(texts.below(40)) + "e38");
+    }
+    for (int n = 0; n < 500; ++n) {
+        std::string text = texts.digits(300 + texts.below(49));
+        text.insert(text.begin() + static_cast<std::ptrdiff_t>(1 + texts.below(text.size() - 1)), '.');
+        texts.add(text);
+    }
+    // Every 53,687th positive float, typed as the shortest text that gives it back: about 40,000 of them, each
+    // printed as a speed and giving a lap time to print.
+    for (std::uint32_t bits = 1; bits < 0x7F800000; bits += 53687) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(float_of(bits)));
+        texts.add(text);
+    }
+
+    std::string input;
+    std::vector<std::string> answers;
+    for (std::size_t i = 0; i < texts.all.size(); ++i) {
+        const Track& track = tracks[i % 19];
+        input += texts.all[i] + track.letter + "\r\n";
+        answers.push_back(answer(texts.all[i], track));
+    }
+    input += "q\r\n";
+    DosOptions long_run;
+    long_run.deadline_seconds = 600;
+    const DosOutcome run = run_in_dosbox(input, long_run);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0);
+    const std::string out = plain_newlines(run.out, "standard output");
+
+    // Answer by answer, to name the first text whose answer is wrong.
+    std::size_t at = menu.size();
+    ASSERT_EQ(out.substr(0, at), menu);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const std::string expected = after_letter + answers[i] + menu;
+        if (out.compare(at, expected.size(), expected) != 0) {
+            FAIL() << "the answer to line " << i + 1 << ", \"" << texts.all[i] << tracks[i % 19].letter << "\", is\n"
+                   << out.substr(at, after_letter.size() + answers[i].size()) << "not\n"
+                   << expected.substr(0, after_letter.size() + answers[i].size());
+        }
+        at += expected.size();
+    }
+    EXPECT_EQ(out.substr(at), after_letter + banner);
+    std::printf("%zu speeds typed, each answer exact\n", answers.size());
+}
+
+}  // namespace

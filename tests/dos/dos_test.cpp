@@ -1,0 +1,154 @@
+// What is DOS's own in KORVANE2.COM, seen through DOSBox: Ctrl-Z ending the input, the exit status, a standard
+// output that cannot be written, and the screen, cleared through the video BIOS and recorded cell by cell at
+// every read the program makes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogue_texts.h"
+#include "dosbox_run.h"
+
+namespace {
+
+struct CtrlZ {
+    const char* name;
+    std::string input;
+    std::vector<std::string> answers;
+    std::string rest;  // what the next reader of the input file gets
+};
+
+void PrintTo(const CtrlZ& c, std::ostream* os) { *os << c.name; }
+
+class CtrlZEndsTheInput : public testing::TestWithParam<CtrlZ> {};
+
+// A Ctrl-Z at the start of the input or of a line ends it as the end of the input does: the prompt line ended,
+// the banner, status 0. Anywhere else it is a character like any other. The input file is left at the Ctrl-Z.
+TEST_P(CtrlZEndsTheInput, AsTheEndOfTheInputDoes) {
+    const CtrlZ& c = GetParam();
+    const DosOutcome run = run_in_dosbox(c.input);
+    EXPECT_EQ(plain_newlines(run.out, "standard output"), dialogue(c.answers));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.ending, 0);
+    EXPECT_EQ(c.input.substr(static_cast<std::size_t>(run.input_offset)), c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dos, CtrlZEndsTheInput,
+    testing::Values(CtrlZ{"first_byte",
+                          "\x1a"
+                          "112.345b\n",
+                          {},
+                          "\x1a"
+                          "112.345b\n"},
+                    CtrlZ{"after_a_line",
+                          "112.345b\n\x1a"
+                          "1b\n",
+                          {bristol_112},
+                          "\x1a"
+                          "1b\n"},
+                    CtrlZ{"after_a_dos_line", "112.345b\r\n\x1a\r\n", {bristol_112}, "\x1a\r\n"},
+                    CtrlZ{"after_a_line_far_into_the_input",
+                          std::string(20000, ' ') + "112.345b\n\x1a"
+                                                    "1b\n",
+                          {bristol_112},
+                          "\x1a"
+                          "1b\n"},
+                    CtrlZ{"inside_a_line_is_a_letter",
+                          "112.345\x1a"
+                          "1b\n",
+                          {bad_letter, report("Bristol", "1.000", "2020.799")},
+                          ""},
+                    CtrlZ{"after_the_letter_is_a_letter", "112.345b\x1a\n", {bristol_112, bad_letter}, ""}),
+    [](const testing::TestParamInfo<CtrlZ>& info) { return std::string(info.param.name); });
+
+TEST(DosExit, UnwritableOutputEndsWithAMessageAndStatus1) {
+    DosOptions read_only;
+    read_only.read_only_out = true;
+    DosOptions full;
+    full.disk_full = true;
+    const struct {
+        const char* name;
+        DosOptions options;
+        const char* message;
+    } cases[] = {
+        {"a file open for reading only", read_only, "korvane2: cannot write the standard output: access denied\r\n"},
+        {"a full disk", full, "korvane2: cannot write the standard output: the disk is full\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DosOutcome run = run_in_dosbox("112.345b\nq\n", c.options);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.ending, 0);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// The rows and the cursor a screen must show, and every cell the clear touched blank in light grey on black:
+// the whole screen is cleared, so no cell keeps the harness's '#' in yellow on blue, and every cell shows 07h.
+void expect_screen(const DosScreen& screen, char kind, const std::vector<std::string>& rows, int column, int row) {
+    EXPECT_EQ(screen.kind, kind);
+    EXPECT_EQ(screen.rows(), rows);
+    EXPECT_EQ(screen.cursor_column, column);
+    EXPECT_EQ(screen.cursor_row, row);
+    int wrong = 0;
+    for (int r = 0; r < 25; ++r) {
+        for (int c = 0; c < 80; ++c) {
+            if (screen.attribute(r, c) != 0x07 && wrong++ < 3) {
+                ADD_FAILURE() << "the cell at row " << r << ", column " << c << " has attribute " << std::hex
+                              << int{screen.attribute(r, c)} << ", not 07";
+            }
+        }
+    }
+}
+
+const int prompt_row = static_cast<int>(menu_lines.size()) - 1;
+const int prompt_column = static_cast<int>(prompt.size());
+
+TEST(DosScreens, EachAnswerAboveTheMenuOnAScreenCleared) {
+    DosOptions screens;
+    screens.screens = true;
+    const DosOutcome run = run_in_dosbox("112.345b\n0b\n112.345B\nq\n", screens);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.escapes, 0);
+    ASSERT_EQ(run.screens.size(), 6u);
+    {
+        SCOPED_TRACE("the first screen");
+        expect_screen(run.screens[0], 'R', rows_of(menu_lines), prompt_column, prompt_row);
+    }
+    {
+        SCOPED_TRACE("a report");
+        expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, prompt_row + 1);
+    }
+    {
+        SCOPED_TRACE("the speed error");
+        expect_screen(run.screens[2], 'R', menu_below(bad_speed), prompt_column, prompt_row + 2);
+    }
+    {
+        SCOPED_TRACE("the letter error");
+        expect_screen(run.screens[3], 'R', menu_below(bad_letter), prompt_column, prompt_row + 2);
+    }
+    {
+        SCOPED_TRACE("the banner, during the pause");
+        expect_screen(run.screens[4], 'P', rows_of({line_of(banner)}), 0, 1);
+    }
+    {
+        SCOPED_TRACE("the end: blank, the cursor at the top-left corner");
+        expect_screen(run.screens[5], 'E', rows_of({}), 0, 0);
+    }
+}
+
+TEST(DosScreens, EndOfTheInputEndsOnABlankScreenToo) {
+    DosOptions screens;
+    screens.screens = true;
+    const DosOutcome run = run_in_dosbox("112.345b\n", screens);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.screens.size(), 4u);
+    expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, prompt_row + 1);
+    expect_screen(run.screens[2], 'P', rows_of({line_of(banner)}), 0, 1);
+    expect_screen(run.screens[3], 'E', rows_of({}), 0, 0);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "dosbox_run.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Nothing a run writes is larger: the longest input's transcript is about 60 MB.
+constexpr std::uintmax_t output_cap = 256 * 1024 * 1024;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+}
+
+// A fresh folder for one run, removed with it.
+struct Scratch {
+    fs::path path;
+    Scratch() {
+        char name[] = "/tmp/korvane2-dos.XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+// Starts DOSBox on the folder's RUN.BAT and waits for it, at most until the deadline.
+bool run_dosbox(const fs::path& folder, int deadline_seconds) {
+    write_file(folder / "dosbox.conf",
+               "[sdl]\nautolock=false\n[cpu]\ncore=dynamic\ncycles=max\n[dos]\nkeyboardlayout=none\n"
+               "[autoexec]\nmount c \"" +
+                   folder.string() + "\"\nc:\nCALL RUN.BAT\nexit\n");
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        setpgid(0, 0);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const std::string conf = (folder / "dosbox.conf").string();
+        execlp("dosbox", "dosbox", "-conf", conf.c_str(), "-noconsole", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds);
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::error_code ignored;
+        const bool flooding = fs::exists(folder / "OUT.TXT") && fs::file_size(folder / "OUT.TXT", ignored) > output_cap;
+        if (std::chrono::steady_clock::now() > deadline || flooding) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "DOSBox "
+                          << (flooding ? "wrote more than the output cap" : "did not end within the deadline") << " ("
+                          << deadline_seconds << " s, " << output_cap << " bytes) and was killed";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// STATUS.TXT: "exec E status S ending N escapes C break_handlers B input_offset O".
+void read_status(const std::string& text, DosOutcome& outcome) {
+    std::istringstream line(text);
+    std::string word;
+    int exec_error = -1;
+    while (line >> word) {
+        if (word == "exec") line >> exec_error;
+        if (word == "status") line >> outcome.status;
+        if (word == "ending") line >> outcome.ending;
+        if (word == "escapes") line >> outcome.escapes;
+        if (word == "break_handlers") line >> outcome.break_handlers;
+        if (word == "input_offset") line >> outcome.input_offset;
+    }
+    EXPECT_EQ(exec_error, 0) << "HARNESS.COM could not start KORVANE2.COM";
+    outcome.finished = exec_error == 0;
+}
+
+std::vector<DosScreen> read_screens(const std::string& data) {
+    std::vector<DosScreen> screens;
+    constexpr std::size_t record = 8 + 80 * 25 * 2;
+    for (std::size_t at = 0; at + record <= data.size(); at += record) {
+        DosScreen screen;
+        screen.kind = data[at];
+        screen.cursor_column = static_cast<unsigned char>(data[at + 1]);
+        screen.cursor_row = static_cast<unsigned char>(data[at + 2]);
+        EXPECT_EQ(static_cast<unsigned char>(data[at + 3]), 80);
+        EXPECT_EQ(static_cast<unsigned char>(data[at + 4]), 25);
+        screen.cells = data.substr(at + 8, record - 8);
+        screens.push_back(screen);
+    }
+    EXPECT_EQ(data.size() % record, 0u) << "SCREENS.DAT ends inside a record";
+    return screens;
+}
+
+}  // namespace
+
+std::vector<std::string> DosScreen::rows() const {
+    std::vector<std::string> text;
+    for (int row = 0; row < 25; ++row) {
+        std::string line;
+        for (int column = 0; column < 80; ++column) line += character(row, column);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        text.push_back(line);
+    }
+    return text;
+}
+
+DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
+    Scratch scratch;
+    fs::copy_file(KORVANE2_COM_PATH, scratch.path / "KORVANE2.COM");
+    fs::copy_file(HARNESS_COM_PATH, scratch.path / "HARNESS.COM");
+    write_file(scratch.path / "IN.TXT", input);
+    std::string flags;
+    if (options.screens) flags += " S";
+    if (options.read_only_out) flags += " R";
+    if (options.disk_full) flags += " F";
+    write_file(scratch.path / "RUN.BAT",
+               "HARNESS" + flags + " < IN.TXT" + (options.screens ? "" : " > OUT.TXT") + "\r\n");
+    DosOutcome outcome;
+    if (!run_dosbox(scratch.path, options.deadline_seconds)) return outcome;
+    if (!fs::exists(scratch.path / "STATUS.TXT")) {
+        ADD_FAILURE() << "HARNESS.COM wrote no status";
+        return outcome;
+    }
+    read_status(read_file(scratch.path / "STATUS.TXT"), outcome);
+    outcome.out = read_file(scratch.path / "OUT.TXT");
+    outcome.err = read_file(scratch.path / "ERR.TXT");
+    if (options.screens) outcome.screens = read_screens(read_file(scratch.path / "SCREENS.DAT"));
+    return outcome;
+}
+
+std::string plain_newlines(const std::string& text, const char* stream) {
+    std::string plain;
+    int bare = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r') && bare++ == 0) {
+            ADD_FAILURE() << "a newline without CR at byte " << i << " of the " << stream;
+        }
+        plain += text[i];
+    }
+    return plain;
+}

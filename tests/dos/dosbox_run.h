@@ -1,0 +1,51 @@
+// Runs KORVANE2.COM in DOSBox, headless, through HARNESS.COM (see harness.cpp), with a deadline: each run in a
+// folder of its own, mounted as drive C:, with the input in IN.TXT and what came out read back from the files
+// the batch file and the harness write.
+#ifndef KORVANE2_TESTS_DOS_DOSBOX_RUN_H
+#define KORVANE2_TESTS_DOS_DOSBOX_RUN_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// What the harness is asked to do.
+struct DosOptions {
+    bool screens = false;        // S: the standard output is the screen, recorded at every read, which gets a line
+    bool read_only_out = false;  // R: the standard output is a file open for reading only
+    bool disk_full = false;      // F: every write to the standard output writes nothing
+    int deadline_seconds = 120;
+};
+
+// One 80x25 text screen: 2000 cells of a character and an attribute, and the cursor.
+struct DosScreen {
+    char kind = 0;  // 'R' at a read, 'P' during the pause before the end, 'E' after the program has ended
+    int cursor_column = 0, cursor_row = 0;
+    std::string cells;  // character, attribute, row by row
+
+    char character(int row, int column) const { return cells[2 * (80 * row + column)]; }
+    unsigned char attribute(int row, int column) const {
+        return static_cast<unsigned char>(cells[2 * (80 * row + column) + 1]);
+    }
+    std::vector<std::string> rows() const;  // the text of each row, without its trailing blanks
+};
+
+struct DosOutcome {
+    bool finished = false;  // DOSBox ended within the deadline, with the harness's status written
+    std::string out;        // OUT.TXT as written, CR LF and all (empty with screens)
+    std::string err;        // what went to handle 2
+    int status = -1;
+    int ending = -1;          // how the program ended: 0 normally, 1 by Ctrl-C
+    int escapes = -1;         // ESC bytes written to handles 1 and 2
+    int break_handlers = -1;  // int 23h or int 1Bh handlers the program installed
+    long input_offset = -1;   // where the standard input was left
+    std::vector<DosScreen> screens;
+};
+
+// Runs the program on the input. A run that does not finish in time, or that writes more than the cap, is a
+// test failure that says so.
+DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options = {});
+
+// text with every CR LF made a plain newline; a newline without its CR is a test failure.
+std::string plain_newlines(const std::string& text, const char* stream);
+
+#endif
