@@ -127,6 +127,8 @@ void clear_screen(bool) {
     dos::int10(home);
 }
 
+void show_output() {}  // the screen shows what DOS is given as it comes
+
 void finish(std::size_t unread) {
     // A file is given back to the next reader right after the last byte taken, at the Ctrl-Z that ended it if one
     // did; the console cannot be.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,32 +23,23 @@
 
 namespace {
 
-// The tracks as the program's user knows them: letter, report name and the exact length of a lap.
-struct Track {
-    char letter;
-    const char* name;
-    std::uint32_t length_bits;
-};
-const Track tracks[] = {
-    {'a', "Atlanta", 0x3FC74930},      {'b', "Bristol", 0x3F0FB385},      {'c', "Charlotte", 0x3FC4D14A},
-    {'d', "Darlington", 0x3FB42A67},   {'v', "Dover", 0x3F837FD8},        {'i', "Indy/Brickyard", 0x402135C2},
-    {'l', "Loudon", 0x3F89BD38},       {'m', "Martinsville", 0x3F10EA3A}, {'h', "Michigan", 0x400146BF},
-    {'u', "Milwaukee", 0x3F8416F0},    {'z', "Nazareth", 0x3F81A858},     {'n', "North Wilkesboro", 0x3F260978},
-    {'x', "Phoenix", 0x3F831761},      {'p', "Pocono", 0x40213754},       {'r', "Richmond", 0x3F4A9132},
-    {'k', "Rockingham", 0x3F81C9A7},   {'s', "Sears Point", 0x402157B4},  {'t', "Talladega", 0x402CEBD1},
-    {'w', "Watkins Glen", 0x401B6677},
-};
+// The exact length of a lap of each track, in the order of the tests' table of tracks.
+const std::uint32_t length_bits[19] = {0x3FC74930, 0x3F0FB385, 0x3FC4D14A, 0x3FB42A67, 0x3F837FD8,
+                                       0x402135C2, 0x3F89BD38, 0x3F10EA3A, 0x400146BF, 0x3F8416F0,
+                                       0x3F81A858, 0x3F260978, 0x3F831761, 0x40213754, 0x3F4A9132,
+                                       0x3F81C9A7, 0x402157B4, 0x402CEBD1, 0x401B6677};
+static_assert(std::size(tracks) == std::size(length_bits));
 
 // The answer to a speed text at a track: the speed is the text's nearest double rounded to a float; a speed
 // whose figures all stay in range gets its report, any other the speed error.
-std::string answer(const std::string& text, const Track& track) {
+std::string answer(const std::string& text, std::size_t track) {
     const auto speed = static_cast<float>(std::strtod(text.c_str(), nullptr));
     if (!(speed > 0.0f)) return bad_speed;
-    const float laps = speed / float_of(track.length_bits);
+    const float laps = speed / float_of(length_bits[track]);
     if (!(laps > 0.0f && laps <= FLT_MAX)) return bad_speed;
     const float seconds = 3600.0f / laps;
     if (!(seconds <= FLT_MAX)) return bad_speed;
-    return report(track.name, fixed3_oracle(speed), fixed3_oracle(seconds));
+    return report(tracks[track].name, fixed3_oracle(speed), fixed3_oracle(seconds));
 }
 
 // The exact decimal value of a double, in scientific notation without trailing zeros in its mantissa.
@@ -125,9 +117,8 @@ TEST(ConversionsOnDos, EveryAnswerOfOneLongInputIsExact) {
     std::string input;
     std::vector<std::string> answers;
     for (std::size_t i = 0; i < texts.all.size(); ++i) {
-        const Track& track = tracks[i % 19];
-        input += texts.all[i] + track.letter + "\r\n";
-        answers.push_back(answer(texts.all[i], track));
+        input += texts.all[i] + tracks[i % 19].letter + "\r\n";
+        answers.push_back(answer(texts.all[i], i % 19));
     }
     input += "q\r\n";
     DosOptions long_run;

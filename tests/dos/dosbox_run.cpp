@@ -141,6 +141,7 @@ DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
     if (options.screens) flags += " S";
     if (options.read_only_out) flags += " R";
     if (options.disk_full) flags += " F";
+    if (!options.arguments.empty()) flags += " :" + options.arguments;
     write_file(scratch.path / "RUN.BAT",
                "HARNESS" + flags + " < IN.TXT" + (options.screens ? "" : " > OUT.TXT") + "\r\n");
     DosOutcome outcome;

@@ -13,6 +13,7 @@ struct DosOptions {
     bool screens = false;        // S: the standard output is the screen, recorded at every read, which gets a line
     bool read_only_out = false;  // R: the standard output is a file open for reading only
     bool disk_full = false;      // F: every write to the standard output writes nothing
+    std::string arguments;       // the program's command line, after its name
     int deadline_seconds = 120;
 };
 

@@ -12,6 +12,8 @@
 // - with R, the standard output is a file opened for reading only, so that every write fails; with F, every
 //   write to the standard output writes nothing, as on a full disk.
 //
+// What follows a ':' on the harness's command line is the program's.
+//
 // A record of SCREENS.DAT: its kind ('R' a read, 'P' the pause, 'E' the end), the cursor's column and row, the
 // columns and rows, two bytes of nothing, then every cell as a character and an attribute, row by row.
 #include <cstdint>
@@ -141,7 +143,7 @@ std::uint8_t pause_seen = 0;
 // The EXEC call: the program, its parameter block, and the harness's stack, which DOS does not keep.
 char program_name[] = "KORVANE2.COM";
 std::uint16_t exec_block[7];
-std::uint8_t empty_tail[2] = {0, 0x0D};
+char child_tail[128] = {0, 0x0D};  // a length, the text, a CR
 std::uint16_t exec_ss, exec_sp, exec_error;
 
 std::uint16_t serve_read();
@@ -192,6 +194,13 @@ std::uint16_t serve_read() {
 int main() {
     const auto* tail = reinterpret_cast<const char*>(0x80);  // the command tail, in the harness's own PSP
     for (int i = 1; i <= tail[0]; ++i) {
+        if (tail[i] == ':') {  // the rest is the program's
+            const int length = tail[0] - i;
+            child_tail[0] = static_cast<char>(length);
+            freestanding::copy(child_tail + 1, tail + i + 1, static_cast<std::size_t>(length));
+            child_tail[1 + length] = 0x0D;
+            break;
+        }
         if (tail[i] == 'S') serve_lines = 1;
         if (tail[i] == 'F') disk_full = 1;
         if (tail[i] == 'R') {
@@ -222,7 +231,7 @@ int main() {
 
     const std::uint16_t cs = code_segment();
     exec_block[0] = 0;  // the harness's environment
-    exec_block[1] = dos::offset_of(empty_tail);
+    exec_block[1] = dos::offset_of(child_tail);
     exec_block[2] = cs;
     exec_block[3] = 0x5C;  // the harness's two file control blocks
     exec_block[4] = cs;

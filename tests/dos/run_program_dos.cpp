@@ -14,7 +14,7 @@
 
 const char* korvane2_path() { return KORVANE2_COM_PATH; }
 
-Outcome run_korvane2(std::string_view input, Stream in, Stream out) {
+Outcome run_korvane2(std::string_view input, Stream in, Stream out, const std::vector<std::string>& arguments) {
     Outcome outcome;
     std::string text(input);
     off_t start = 0;
@@ -26,7 +26,9 @@ Outcome run_korvane2(std::string_view input, Stream in, Stream out) {
         ADD_FAILURE() << "the DOS harness redirects the standard streams to files, and sets up nothing else";
         return outcome;
     }
-    const DosOutcome run = run_in_dosbox(text);
+    DosOptions options;
+    for (const std::string& argument : arguments) options.arguments += " \"" + argument + "\"";  // none holds a quote
+    const DosOutcome run = run_in_dosbox(text, options);
     outcome.out = plain_newlines(run.out, "standard output");
     outcome.err = plain_newlines(run.err, "standard error");
     outcome.status = run.status;
