@@ -6,6 +6,8 @@ add_executable(korvane2 korvane2.cpp console.cpp console_dos.cpp ${conversion_so
 target_include_directories(korvane2 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 set_target_properties(korvane2 PROPERTIES OUTPUT_NAME KORVANE2 SUFFIX .COM)
 
+include(cmake/packaging.cmake)
+
 if(KORVANE2_TESTS)
   enable_testing()
   add_subdirectory(tests/dos)

@@ -2,14 +2,15 @@
 # Installs what the test suite needs and this machine lacks (Debian packages), then builds and runs the whole
 # suite with both compilers, so that neither can rot: optimised by g++ as released, optimised by clang (with the
 # fuzzer, which only clang has), and under AddressSanitizer and UndefinedBehaviorSanitizer by clang and by g++;
-# then the Windows console version, cross-compiled by MinGW-w64, under Wine.
+# then the Windows console version, cross-compiled by MinGW-w64, under Wine, and the MS-DOS version in DOSBox.
 # Every preset here requires every part: a missing dependency stops the run instead of skipping tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libvterm-dev valgrind clang
           libclang-rt-14-dev groff-base man-db dpkg-dev file lintian git
-          g++-mingw-w64-x86-64-posix wine64 wine)
+          g++-mingw-w64-x86-64-posix wine64 wine
+          g++-i686-linux-gnu dosbox)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$package")
@@ -41,6 +42,8 @@ for preset in release release-clang sanitize sanitize-gcc; do
 done
 # The Windows console version, cross-compiled by MinGW-w64 and tested under Wine.
 suite windows tests/windows/windows.sh
+# The MS-DOS version, KORVANE2.COM, cross-compiled by clang and tested in DOSBox.
+suite dos cmake --workflow --preset dos
 
 summary_line=$(printf '%s, ' "${summary[@]}")
 echo "Suites: ${summary_line%, }"
