@@ -74,11 +74,9 @@ inline Quotient divide(std::uint64_t n, std::uint64_t d) {
     std::uint64_t q = 0;
     std::uint64_t r = 0;
     for (int bit = 63; bit >= 0; --bit) {
-        // r < d; 2r + 1 < 2d may need a 65th bit, when d >= 2^63: then it is certainly at least d, and the
-        // subtraction, modulo 2^64, is still exact.
-        const bool sixty_fifth_bit = (r >> 63) != 0;
+        // r is at most the bits of n above this one, n >> (bit + 1) < 2^63: the shift loses nothing.
         r = (r << 1) | ((n >> bit) & 1);
-        if (sixty_fifth_bit || r >= d) {
+        if (r >= d) {
             r -= d;
             q |= std::uint64_t{1} << bit;
         }
