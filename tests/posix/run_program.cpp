@@ -45,6 +45,7 @@ void redirect(const Stream& stream, int fd, int pipe_end, int flags) {
             break;
         }
     }
+    if (stream.nonblocking) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 // Reads the high-water mark of the process's resident memory and its anonymous resident memory. The kernel
@@ -62,10 +63,16 @@ void measure_memory(pid_t pid, Outcome& outcome) {
     std::fclose(status);
 }
 
-// Bytes sent to the program that it has not read yet.
+// Bytes in a pipe that its reader has not read yet.
 int unread_input(int pipe_end) {
     int n = 0;
     return ioctl(pipe_end, FIONREAD, &n) == 0 ? n : 0;
+}
+
+// The process has ended, and is not yet waited for.
+bool has_ended(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 struct Pacing {
@@ -101,6 +108,10 @@ Outcome run_streams(const Producer& produce, const Consumer& consume, Stream in,
     close(output[1]);
     close(error[1]);
     fcntl(input[1], F_SETFL, O_NONBLOCK);
+    // A slow reader reads only once the program has stopped filling the pipe (it is full, or the program waits
+    // for input or has ended), and then a few pages at a time: room for part of a write of the program's.
+    const std::size_t output_read = out.slow_reader ? 4 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 65536;
+    int output_unread = 0;  // for a slow reader: what the pipe held at the last look
 
     Outcome outcome;
     char pending[65536];  // input produced but not yet written
@@ -130,15 +141,22 @@ Outcome run_streams(const Producer& produce, const Consumer& consume, Stream in,
                 in_open = false;
             }
         }
-        pollfd fds[3] = {{out_open ? output[0] : -1, POLLIN, 0},
+        bool holding_output = false;
+        if (out.slow_reader && out_open) {
+            const int unread = unread_input(output[0]);
+            holding_output = unread != output_unread && !has_ended(pid);
+            output_unread = unread;
+        }
+        pollfd fds[3] = {{out_open && !holding_output ? output[0] : -1, POLLIN, 0},
                          {err_open ? error[0] : -1, POLLIN, 0},
                          {in_open && pending_end > 0 ? input[1] : -1, POLLOUT, 0}};
-        // With all input sent but not yet answered, or not yet read, look again shortly; and at the deadline.
-        const int timeout = (in_open && pending_end == 0) || paused ? 1 : 100;
+        // With all input sent but not yet answered, or not yet read, or the output held while the pipe fills,
+        // look again shortly; and at the deadline.
+        const int timeout = (in_open && pending_end == 0) || paused || holding_output ? 1 : 100;
         check(poll(fds, 3, timeout) >= 0 || errno == EINTR, "poll");
         char buffer[65536];
         if (fds[0].revents != 0) {
-            const ssize_t n = read(output[0], buffer, sizeof buffer);
+            const ssize_t n = read(output[0], buffer, std::min(sizeof buffer, output_read));
             if (n > 0) {
                 output_seen += static_cast<std::size_t>(n);
                 consume(std::string_view(buffer, static_cast<std::size_t>(n)));
@@ -195,7 +213,7 @@ Outcome run_korvane2(std::string_view input, Stream in, Stream out, const std::v
     return outcome;
 }
 
-Outcome run_korvane2_in_pieces(const std::vector<std::string>& pieces) {
+Outcome run_korvane2_in_pieces(const std::vector<std::string>& pieces, Stream in) {
     std::string collected;
     std::size_t next = 0;
     Outcome outcome = run_streams(
@@ -206,7 +224,7 @@ Outcome run_korvane2_in_pieces(const std::vector<std::string>& pieces) {
             std::memcpy(buffer, piece.data(), n);
             return n;
         },
-        [&](std::string_view piece) { collected += piece; }, {}, {}, nullptr,
+        [&](std::string_view piece) { collected += piece; }, in, {}, nullptr,
         {.piece_by_piece = true, .output_cap = collected_output_cap});
     outcome.out = std::move(collected);
     return outcome;

@@ -323,6 +323,43 @@ TEST_F(HugeLines, RandomBytesNeitherCrashNorGrow) {
     expect_flat_memory(random_bytes(mb), small);
 }
 
+// Standard streams whose open file is non-blocking (O_NONBLOCK), as whoever shares it may have set: the program
+// waits for input that has not come yet and for room in a full pipe, loses nothing, and never fails with
+// "Resource temporarily unavailable".
+TEST(NonBlockingStreams, InputArrivingLateIsWaitedFor) {
+    const Outcome run = run_korvane2_in_pieces({"11", "2.345", "b\n", "1", "b", "\nq\n"}, {.nonblocking = true});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, dialogue({bristol_112, report("Bristol", "1.000", "2020.799")}, true));
+}
+
+TEST(NonBlockingStreams, OutputToASlowReaderIsWaitedForAndWhole) {
+    // 3,000 answers of some 830 bytes each: about forty pipes full, each met full or nearly so by a write.
+    constexpr std::size_t answers = 3000;
+    const std::string line = "112.345b\n";
+    for (const bool input_too : {false, true}) {
+        SCOPED_TRACE(input_too ? "input and output non-blocking" : "output non-blocking");
+        ExpectedStream expected;
+        expected.add(menu);
+        expected.add(after_letter + bristol_112 + menu, answers);
+        expected.add("\n" + banner);
+        std::size_t sent = 0;
+        const Outcome run = run_korvane2(
+            [&](char* buffer, std::size_t room) {
+                std::size_t n = 0;
+                for (; n + line.size() <= room && sent < answers; n += line.size(), ++sent) {
+                    std::memcpy(buffer + n, line.data(), line.size());
+                }
+                return n;
+            },
+            [&](std::string_view piece) { expected.compare(piece); }, {.nonblocking = input_too},
+            {.nonblocking = true, .slow_reader = true});
+        EXPECT_TRUE(expected.verdict().empty()) << expected.verdict();
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
 #endif  // the streaming harness and /proc are POSIX's
 
 std::string report_at_112(char letter) {

@@ -26,6 +26,11 @@ struct Stream {
     enum Kind { piped, closed, file, broken_pipe, shared } kind = piped;
     const char* path = nullptr;  // for file
     int fd = -1;                 // for shared
+    // The program's end is non-blocking (O_NONBLOCK), as when whoever shares its open file has set that.
+    bool nonblocking = false;
+    // For piped output: the test is a slow reader, who reads only once the pipe is full (or the program has
+    // ended), so that each write of the program finds no room, or too little.
+    bool slow_reader = false;
 };
 
 // Fills a buffer with more standard input and returns how much; 0 ends the input.
@@ -45,7 +50,7 @@ Outcome run_korvane2(std::string_view input, Stream in = {}, Stream out = {},
 
 // The same, with the input sent piece by piece: each piece only once the program has read all of the one before,
 // so that each piece is a read of its own, however loaded the machine.
-Outcome run_korvane2_in_pieces(const std::vector<std::string>& pieces);
+Outcome run_korvane2_in_pieces(const std::vector<std::string>& pieces, Stream in = {});
 
 // The same, streaming: the input comes from produce and the output goes to consume, never held whole.
 Outcome run_korvane2(const Producer& produce, const Consumer& consume, Stream in = {}, Stream out = {});
