@@ -10,8 +10,13 @@
 // FPA's doubles, their two words swapped, would fail here).
 static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == sizeof(std::uint64_t),
               "double must be IEEE 754 binary64");
+#ifdef __cpp_lib_bit_cast
 static_assert(std::bit_cast<std::uint64_t>(-0x1.23456789abcdep-1) == 0xBFE23456789ABCDE,
               "double must be stored in the byte order of a 64-bit integer");
+#else  // a C++ library without it (emscripten 3.1.6's libc++), under a compiler that has the builtin
+static_assert(__builtin_bit_cast(std::uint64_t, -0x1.23456789abcdep-1) == 0xBFE23456789ABCDE,
+              "double must be stored in the byte order of a 64-bit integer");
+#endif
 
 namespace {
 

@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libvterm-dev valgrind clang
           libclang-rt-14-dev groff-base man-db dpkg-dev file lintian git
           g++-mingw-w64-x86-64-posix wine64 wine
-          g++-i686-linux-gnu dosbox)
+          g++-i686-linux-gnu dosbox
+          emscripten chromium python3-websocket)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$package")
@@ -44,6 +45,8 @@ done
 suite windows tests/windows/windows.sh
 # The MS-DOS version, KORVANE2.COM, cross-compiled by clang and tested in DOSBox.
 suite dos cmake --workflow --preset dos
+# The web page: WebAssembly by emscripten, under node and in headless chromium.
+suite web cmake --workflow --preset web
 
 summary_line=$(printf '%s, ' "${summary[@]}")
 echo "Suites: ${summary_line%, }"

@@ -29,7 +29,8 @@ if (typeof window === 'object') {
 
     function serve() {
       if (reader === null || handed.length === 0) return;
-      const {room, resolve} = reader;
+      const room = reader.room;
+      const resolve = reader.resolve;
       reader = null;
       if (handed[0] === null) return resolve(new Uint8Array(0));  // stays ended for every later read
       const bytes = handed[0];
@@ -81,12 +82,14 @@ if (typeof window === 'object') {
       ended = true;
       term.options.disableStdin = true;
       term.write('\x1b[?25l');  // the terminal stays blank: no cursor inviting more typing
-      const notice = document.getElementById('ended');
-      notice.hidden = false;
-      document.getElementById('again').focus();
+      document.getElementById('ended').hidden = false;  // the keyboard stays where it was: typing starts nothing
     };
 
     document.getElementById('again').addEventListener('click', function () { location.reload(); });
+    // The runtime ends the program by throwing its exit status out of the program's last read: that is no error.
+    window.addEventListener('unhandledrejection', function (event) {
+      if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
+    });
 
     return {
       write: function (stream, bytes) { term.write(bytes); },
@@ -129,6 +132,8 @@ if (typeof window === 'object') {
       start = next = null;  // read as a stream: nothing can be given back
     }
 
+    let bytes = new Uint8Array(0);  // the buffer of every read: input streams through it
+
     return {
       write: function (stream, bytes) {
         for (let done = 0; done < bytes.length;) {
@@ -141,7 +146,7 @@ if (typeof window === 'object') {
         }
       },
       read: function (room) {
-        const bytes = new Uint8Array(room);
+        if (bytes.length < room) bytes = new Uint8Array(room);
         for (;;) {
           try {
             const n = fs.readSync(0, bytes, 0, room, next);

@@ -83,7 +83,11 @@ struct Pacing {
 Outcome run_streams(const Producer& produce, const Consumer& consume, Stream in, Stream out,
                     const std::function<bool()>& answered, Pacing pacing = {},
                     const std::vector<std::string>& arguments = {}) {
+#ifdef KORVANE2_RUNNER
+    std::vector<char*> argv{const_cast<char*>(KORVANE2_RUNNER), const_cast<char*>(korvane2_path())};
+#else
     std::vector<char*> argv{const_cast<char*>("korvane2")};
+#endif
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     static const bool ignoring_sigpipe = signal(SIGPIPE, SIG_IGN) != SIG_ERR;  // a program that stops reading
@@ -101,7 +105,11 @@ Outcome run_streams(const Producer& produce, const Consumer& consume, Stream in,
         redirect(in, 0, input[0], O_RDONLY);
         redirect(out, 1, output[1], O_WRONLY);
         dup2(error[1], 2);
+#ifdef KORVANE2_RUNNER  // the program is a script for this runner: node, for the web build's korvane2.js
+        execv(KORVANE2_RUNNER, argv.data());
+#else
         execv(korvane2_path(), argv.data());
+#endif
         _exit(127);
     }
     close(input[0]);

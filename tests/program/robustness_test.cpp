@@ -53,7 +53,21 @@ struct Failure {
 };
 
 TEST(Failures, UnusableStreamsEndWithAMessageAndStatus1) {
-#ifndef _WIN32
+#if defined(KORVANE2_UNDER_NODE)
+    // node opens /dev/null for a standard stream that it finds closed, so a closed stream is none of its failures;
+    // and it ignores SIGPIPE, so a pipe without a reader is one.
+    const Failure cases[] = {
+        {"input a directory", {Stream::file, "/"}, {}, "korvane2: cannot read the standard input: Is a directory\n"},
+        {"output full",
+         {},
+         {Stream::file, "/dev/full"},
+         "korvane2: cannot write the standard output: No space left on device\n"},
+        {"output a pipe without a reader",
+         {},
+         {Stream::broken_pipe},
+         "korvane2: cannot write the standard output: Broken pipe\n"},
+    };
+#elif !defined(_WIN32)
     const Failure cases[] = {
         {"input closed", {Stream::closed}, {}, "korvane2: cannot read the standard input: Bad file descriptor\n"},
         {"input a directory", {Stream::file, "/"}, {}, "korvane2: cannot read the standard input: Is a directory\n"},
@@ -93,11 +107,13 @@ TEST(Failures, InputThatCannotBeReadStillShowsTheMenuFirst) {
     EXPECT_EQ(run.out, menu);
 }
 
+#ifndef KORVANE2_UNDER_NODE
 TEST(Failures, ClosedPipeEndsTheProgramBySigpipe) {
     const Outcome run = run_korvane2("112.345b\nq\n", {}, {Stream::broken_pipe});
     EXPECT_EQ(run.signal, SIGPIPE);
     EXPECT_EQ(run.err, "");
 }
+#endif
 
 // The output a dialogue should give, as pieces each repeated some number of times, compared with the real
 // output as it streams by, so that neither is ever held whole. At the first byte that differs it says where, and
@@ -243,6 +259,12 @@ protected:
     // pages of the C library that the kernel happens to map in around a fault (64 KiB at a time). Under the
     // sanitizers their runtime keeps memory of its own, which varies a little from run to run.
     static void expect_flat_memory(const Outcome& run, const Outcome& short_run) {
+#ifdef KORVANE2_UNDER_NODE
+        // The memory is node's, whose collector runs when it likes; the program's own buffers are the core's,
+        // measured in the native builds.
+        (void)run;
+        (void)short_run;
+#else
 #ifdef KORVANE2_SANITIZED
         constexpr long own_slack_kib = 256;
 #else
@@ -252,6 +274,7 @@ protected:
         EXPECT_LE(run.anon_kib, short_run.anon_kib + own_slack_kib)
             << run.anon_kib << " KiB against " << short_run.anon_kib;
         EXPECT_LE(run.peak_kib, short_run.peak_kib + 512) << run.peak_kib << " KiB against " << short_run.peak_kib;
+#endif
     }
 
     static Outcome random_bytes(std::size_t length) {

@@ -24,3 +24,22 @@ target_include_directories(exhaustive_fixed3 PRIVATE ${test_include_dirs})
 korvane2_node_test_program(exhaustive_fixed3)
 add_test(NAME Web.Fixed3OnEvery4099thFloat COMMAND exhaustive_fixed3 --stride 4099)
 set_tests_properties(Web.Conversions Web.Fixed3OnEvery4099thFloat PROPERTIES TIMEOUT 600)
+
+# The native tests, built by the host's compiler as a project of their own once the page is built.
+include(ExternalProject)
+ExternalProject_Add(web_native_tests
+                    SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/web/native
+                    BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR}/native
+                    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DKORVANE2_SITE_DIR=${KORVANE2_SITE_DIR}
+                    INSTALL_COMMAND ""
+                    BUILD_ALWAYS ON
+                    DEPENDS korvane2 web_page)
+set(native ${CMAKE_CURRENT_BINARY_DIR}/native)
+# The piped dialogue through node, in two shards that run side by side.
+foreach(shard 0 1)
+  add_test(NAME Web.PipedThroughNode${shard} COMMAND ${native}/korvane2_node_tests)
+  set_tests_properties(Web.PipedThroughNode${shard} PROPERTIES
+                       ENVIRONMENT "GTEST_TOTAL_SHARDS=2;GTEST_SHARD_INDEX=${shard}" TIMEOUT 900)
+endforeach()
+add_test(NAME Web.Page COMMAND ${native}/korvane2_page_tests)
+set_tests_properties(Web.Page PROPERTIES TIMEOUT 600)

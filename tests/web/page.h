@@ -1,0 +1,40 @@
+// korvane2's web page in headless chromium, through the DevTools driver (page_driver.py): what a user does, and
+// what the terminal shows, read back from the page's DOM.
+#ifndef KORVANE2_TESTS_WEB_PAGE_H
+#define KORVANE2_TESTS_WEB_PAGE_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct Screen {
+    std::vector<std::string> rows;  // 25 rows, each without its trailing blanks
+    int cursor_x = -1, cursor_y = -1;  // 0-based; -1 when no cursor is shown
+};
+
+class Page {
+public:
+    // Starts the driver, which serves the site folder and starts the browser.
+    explicit Page(const std::string& site);
+    ~Page();
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
+
+    // Sends one command and returns the lines of its answer. A driver that fails, or does not answer within the
+    // deadline, fails the test and gives an empty answer.
+    std::vector<std::string> command(const std::string& line);
+
+    Screen screen();
+    // The screen once it shows the rows and the cursor (-1, -1: none), or the last one seen when it did not
+    // within the deadline.
+    Screen wait_for(const std::vector<std::string>& rows, int cursor_x, int cursor_y);
+
+private:
+    pid_t pid_ = -1;
+    int to_driver_ = -1, from_driver_ = -1;
+    std::string pending_;  // read from the driver, not yet taken
+    bool broken_ = false;
+};
+
+#endif

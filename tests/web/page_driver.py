@@ -1,0 +1,286 @@
+#!/usr/bin/python3
+"""Drives korvane2's web page in headless chromium over the DevTools protocol, for the page tests.
+
+Usage: page_driver.py SITE_DIR
+
+Serves SITE_DIR on a port of 127.0.0.1, starts chromium on about:blank, and then takes one command a line on its
+standard input; each answer is some lines and then the line "end" (or "error WHAT", and the driver ends):
+
+  load                 opens the page afresh and waits until its terminal is there
+  again                presses the page's button that starts the program again, and waits as load does
+  type TEXT            types TEXT (printable characters) as the keyboard does
+  key NAME             presses Enter, Backspace, CtrlD or CtrlC
+  paste TEXT           pastes TEXT from the clipboard; \\n, \\r, \\t and \\\\ in it stand for those characters
+  screen               the terminal's 25 rows from its DOM, one a line behind a "|", then
+                       "cursor X Y" (0-based) or "cursor none" when it is not shown
+  watch                starts recording the rows of every frame the browser paints
+  frames               the distinct screens painted since watch, each as its rows behind "|" and a line "frame"
+  colours              the text and background colours of the terminal's first character cell
+  focused              whether the terminal has the keyboard focus: "yes" or "no"
+  ended                the line shown below the terminal once the program has ended, or nothing
+  problems             every error and warning of the browser's console, and every failed request
+  requests             the address of every request the page made
+  kept                 "nothing" when the page keeps no cookie and no storage, else what it keeps
+
+Every wait has a deadline: a page that does not answer is an error, never a hang.
+"""
+
+import functools
+import http.server
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websocket
+
+DEADLINE = 20.0  # seconds for any one step
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(site):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class Browser:
+    def __init__(self):
+        self.profile = tempfile.mkdtemp(prefix="korvane2-chromium.")
+        self.process = subprocess.Popen(
+            ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--no-default-browser-check",
+             "--disable-extensions", "--disable-background-networking", "--remote-debugging-port=0",
+             "--user-data-dir=" + self.profile, "about:blank"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        port = until(lambda: open(port_file).readline().strip() if os.path.exists(port_file) else None,
+                     "chromium's DevTools port")
+        page = until(lambda: next((t for t in json.load(urllib.request.urlopen(
+            "http://127.0.0.1:%s/json/list" % port, timeout=DEADLINE)) if t["type"] == "page"), None), "a page")
+        self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=DEADLINE,
+                                                  suppress_origin=True)
+        self.next_id = 0
+        self.events = []
+        for domain in ("Page", "Runtime", "Log", "Network"):
+            self.call(domain + ".enable")
+        self.call("Emulation.setFocusEmulationEnabled", enabled=True)
+        self.call("Network.setCacheDisabled", cacheDisabled=True)
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        end = time.monotonic() + DEADLINE
+        while time.monotonic() < end:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == self.next_id:
+                if "error" in message:
+                    raise RuntimeError("%s: %s" % (method, message["error"]))
+                return message["result"]
+            if "method" in message:
+                self.events.append(message)
+        raise RuntimeError(method + " had no answer in time")
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError("the page threw: " + json.dumps(result["exceptionDetails"])[:500])
+        return result["result"].get("value")
+
+    def key(self, key, code, number, text=None, modifiers=0):
+        down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
+                "windowsVirtualKeyCode": number, "modifiers": modifiers}
+        if text:
+            down["text"] = text
+        self.call("Input.dispatchKeyEvent", **down)
+        self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=number,
+                  modifiers=modifiers)
+
+    def close(self):
+        try:
+            self.socket.close()
+        except Exception:
+            pass
+        self.process.terminate()
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            pass
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)  # its helpers, which outlive it
+        except ProcessLookupError:
+            pass
+        self.process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def until(probe, what):
+    end = time.monotonic() + DEADLINE
+    while time.monotonic() < end:
+        try:
+            value = probe()
+        except (OSError, ValueError):
+            value = None
+        if value:
+            return value
+        time.sleep(0.05)
+    raise RuntimeError("no %s within %.0f s" % (what, DEADLINE))
+
+
+# In the page: the rows as the DOM renderer shows them, and where its cursor is.
+ROWS = """(() => {
+  const rows = [...document.querySelectorAll('.xterm-rows > div')];
+  const text = rows.map(row => row.textContent.replace(/\\u00a0/g, ' '));
+  let cursor = null;
+  rows.forEach((row, y) => {
+    const cell = row.querySelector('.xterm-cursor');
+    if (cell === null) return;
+    let x = 0;
+    const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+    for (let node; (node = walker.nextNode()) !== null && !cell.contains(node);) x += node.textContent.length;
+    cursor = [x, y];
+  });
+  return {rows: text, cursor: cursor};
+})()"""
+
+WATCH = """(() => {
+  window.korvane2Frames = [];
+  const record = () => {
+    const rows = [...document.querySelectorAll('.xterm-rows > div')].map(r => r.textContent.replace(/\\u00a0/g, ' '));
+    const frames = window.korvane2Frames;
+    const last = frames[frames.length - 1];
+    if (last === undefined || last.join('\\n') !== rows.join('\\n')) frames.push(rows);
+    requestAnimationFrame(record);
+  };
+  requestAnimationFrame(record);
+  return true;
+})()"""
+
+COLOURS = """(() => {
+  const cell = document.querySelector('.xterm-rows > div > span');
+  const screen = document.querySelector('.xterm-screen');
+  if (cell === null) return null;
+  const style = getComputedStyle(cell);
+  return [style.color, style.backgroundColor, getComputedStyle(document.querySelector('.xterm-viewport')).backgroundColor];
+})()"""
+
+
+def unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            out.append({"n": "\n", "r": "\r", "t": "\t", "\\": "\\"}.get(text[i + 1], text[i + 1]))
+            i += 2
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+def problems(browser):
+    found = []
+    for event in browser.events:
+        method, params = event["method"], event.get("params", {})
+        if method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "warning", "assert"):
+            found.append("console %s: %s" % (params["type"], " ".join(
+                str(a.get("value", a.get("description", ""))) for a in params.get("args", []))))
+        elif method == "Runtime.exceptionThrown":
+            found.append("exception: " + params["exceptionDetails"].get("text", "") + " " + str(
+                params["exceptionDetails"].get("exception", {}).get("description", "")))
+        elif method == "Log.entryAdded" and params["entry"].get("level") in ("error", "warning"):
+            found.append("log %s: %s" % (params["entry"].get("source"), params["entry"].get("text")))
+        elif method == "Network.loadingFailed":
+            found.append("request failed: %s" % params.get("errorText"))
+        elif method == "Network.responseReceived" and params["response"].get("status", 200) >= 400:
+            found.append("request %s: %s" % (params["response"]["status"], params["response"]["url"]))
+    return found
+
+
+def main():
+    site = sys.argv[1]
+    server = serve(site)
+    address = "http://127.0.0.1:%d/" % server.server_address[1]
+    browser = Browser()
+    keys = {
+        "Enter": ("Enter", "Enter", 13, "\r", 0),
+        "Backspace": ("Backspace", "Backspace", 8, None, 0),
+        "CtrlD": ("d", "KeyD", 68, None, 2),
+        "CtrlC": ("c", "KeyC", 67, None, 2),
+    }
+    try:
+        for line in sys.stdin:
+            command, _, argument = line.rstrip("\n").partition(" ")
+            answer = []
+            if command == "load":
+                browser.events.clear()
+                browser.call("Page.navigate", url=address)
+                until(lambda: browser.evaluate("document.readyState === 'complete' && "
+                                               "document.querySelectorAll('.xterm-rows > div').length === 25"),
+                      "terminal on the page")
+            elif command == "again":
+                browser.evaluate("window.korvane2Before = true; document.getElementById('again').click(); true")
+                until(lambda: browser.evaluate("window.korvane2Before === undefined && "
+                                               "document.readyState === 'complete' && "
+                                               "document.querySelectorAll('.xterm-rows > div').length === 25"),
+                      "terminal on the page started again")
+            elif command == "kept":
+                kept = browser.evaluate("[document.cookie ? 'cookies: ' + document.cookie : '', localStorage.length ? "
+                                        "'local storage: ' + localStorage.length : '', sessionStorage.length ? "
+                                        "'session storage: ' + sessionStorage.length : ''].filter(x => x)")
+                answer = kept or ["nothing"]
+            elif command == "type":
+                browser.call("Input.insertText", text=argument)
+            elif command == "key":
+                browser.key(*keys[argument])
+            elif command == "paste":
+                browser.evaluate("(() => { const data = new DataTransfer(); data.setData('text/plain', %s); "
+                                 "document.activeElement.dispatchEvent(new ClipboardEvent('paste', "
+                                 "{clipboardData: data, bubbles: true, cancelable: true})); return true; })()"
+                                 % json.dumps(unescape(argument)))
+            elif command == "screen":
+                shown = browser.evaluate(ROWS)
+                answer = ["|" + row for row in shown["rows"]]
+                answer.append("cursor %d %d" % tuple(shown["cursor"]) if shown["cursor"] else "cursor none")
+            elif command == "watch":
+                browser.evaluate(WATCH)
+            elif command == "frames":
+                for frame in browser.evaluate("window.korvane2Frames") or []:
+                    answer += ["|" + row for row in frame] + ["frame"]
+            elif command == "colours":
+                answer = [" ".join(browser.evaluate(COLOURS) or ["none"])]
+            elif command == "focused":
+                answer = ["yes" if browser.evaluate("document.hasFocus() && document.activeElement !== null && "
+                                                    "document.activeElement.classList.contains("
+                                                    "'xterm-helper-textarea')") else "no"]
+            elif command == "ended":
+                text = browser.evaluate("(() => { const e = document.getElementById('ended'); "
+                                        "return e.hidden ? '' : e.textContent; })()")
+                answer = [text] if text else []
+            elif command == "problems":
+                answer = problems(browser)
+            elif command == "requests":
+                answer = [e["params"]["request"]["url"] for e in browser.events
+                          if e["method"] == "Network.requestWillBeSent"]
+            else:
+                raise RuntimeError("unknown command " + command)
+            for row in answer:
+                print(row)
+            print("end", flush=True)
+    except Exception as e:  # the test sees what went wrong, on one line
+        print("error " + " ".join(str(e).split()), flush=True)
+    finally:
+        browser.close()
+        server.shutdown()
+
+
+if __name__ == "__main__":
+    main()
