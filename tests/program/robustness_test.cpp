@@ -334,10 +334,12 @@ TEST_F(HugeLines, BlanksKeepAnsweringInFlatMemory) {
     expect_flat_memory(blanks(500 * mb), small);
 }
 
+#ifndef KORVANE2_UNDER_NODE  // a million and a half answers take minutes through node
 TEST_F(HugeLines, DigitsKeepAnsweringInFlatMemory) {
     const Outcome small = digits(1 * mb / 350);
     expect_flat_memory(digits(500 * mb / 350), small);
 }
+#endif
 
 TEST_F(HugeLines, RandomBytesNeitherCrashNorGrow) {
     // Random bytes but q make about one answer a byte (what each byte gives is checked byte by byte below), so

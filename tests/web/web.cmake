@@ -2,12 +2,17 @@
 # CMAKE_CROSSCOMPILING_EMULATOR); the piped dialogue through `node korvane2.js`, by the POSIX harness built
 # natively; and the page itself in headless chromium.
 
-# Every test program loads its code from beside it under node (see load_under_node.js).
+# Every test program loads its code from beside it under node (see load_under_node.js). The tests' own code is
+# optimised lightly, the console's as the program ships it: emscripten's full optimisation of GoogleTest would
+# take most of the web build's time.
 set(load_under_node ${CMAKE_CURRENT_SOURCE_DIR}/web/load_under_node.js)
 function(korvane2_node_test_program target)
-  target_link_options(${target} PRIVATE "SHELL:--pre-js ${load_under_node}")
+  target_compile_options(${target} PRIVATE -O1)
+  target_link_options(${target} PRIVATE -O1 "SHELL:--pre-js ${load_under_node}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${load_under_node})
 endfunction()
+target_compile_options(gtest PRIVATE -O1)
+target_compile_options(gtest_main PRIVATE -O1)
 
 # The conversions' unit tests and oracles, and the output conversion on every 4099th float against its oracle
 # on this build's own C library.
@@ -25,12 +30,13 @@ korvane2_node_test_program(exhaustive_fixed3)
 add_test(NAME Web.Fixed3OnEvery4099thFloat COMMAND exhaustive_fixed3 --stride 4099)
 set_tests_properties(Web.Conversions Web.Fixed3OnEvery4099thFloat PROPERTIES TIMEOUT 600)
 
-# The native tests, built by the host's compiler as a project of their own once the page is built.
+# The native tests, built by the host's compiler as a project of their own once the page is built, without
+# optimisation, which they do not need and which would double the time they take to compile.
 include(ExternalProject)
 ExternalProject_Add(web_native_tests
                     SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/web/native
                     BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR}/native
-                    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DKORVANE2_SITE_DIR=${KORVANE2_SITE_DIR}
+                    CMAKE_ARGS -DKORVANE2_SITE_DIR=${KORVANE2_SITE_DIR}
                     INSTALL_COMMAND ""
                     BUILD_ALWAYS ON
                     DEPENDS korvane2 web_page)
