@@ -94,8 +94,8 @@ void expect_screen(const DosScreen& screen, char kind, const std::vector<std::st
     EXPECT_EQ(screen.cursor_column, column);
     EXPECT_EQ(screen.cursor_row, row);
     int wrong = 0;
-    for (int r = 0; r < 25; ++r) {
-        for (int c = 0; c < 80; ++c) {
+    for (int r = 0; r < screen.height; ++r) {
+        for (int c = 0; c < screen.columns; ++c) {
             if (screen.attribute(r, c) != 0x07 && wrong++ < 3) {
                 ADD_FAILURE() << "the cell at row " << r << ", column " << c << " has attribute " << std::hex
                               << int{screen.attribute(r, c)} << ", not 07";
@@ -149,6 +149,28 @@ TEST(DosScreens, EndOfTheInputEndsOnABlankScreenToo) {
     expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, prompt_row + 1);
     expect_screen(run.screens[2], 'P', rows_of({line_of(banner)}), 0, 1);
     expect_screen(run.screens[3], 'E', rows_of({}), 0, 0);
+}
+
+// The clear blanks the text mode in force, whatever its size: here VGA's 50 rows, which the BIOS data area gives.
+TEST(DosScreens, FiftyRowTextModeIsClearedWhole) {
+    DosOptions fifty;
+    fifty.screens = true;
+    fifty.fifty_rows = true;
+    const DosOutcome run = run_in_dosbox("112.345b\nq\n", fifty);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.screens.size(), 4u);
+    const auto rows_of_50 = [](std::vector<std::string> rows) {
+        rows.resize(50);
+        return rows;
+    };
+    for (const DosScreen& screen : run.screens) {
+        ASSERT_EQ(screen.columns, 80);
+        ASSERT_EQ(screen.height, 50);
+    }
+    expect_screen(run.screens[0], 'R', rows_of_50(rows_of(menu_lines)), prompt_column, prompt_row);
+    expect_screen(run.screens[1], 'R', rows_of_50(menu_below(bristol_112)), prompt_column, prompt_row + 1);
+    expect_screen(run.screens[2], 'P', rows_of_50(rows_of({line_of(banner)})), 0, 1);
+    expect_screen(run.screens[3], 'E', rows_of_50({}), 0, 0);
 }
 
 }  // namespace

@@ -104,18 +104,21 @@ void read_status(const std::string& text, DosOutcome& outcome) {
 
 std::vector<DosScreen> read_screens(const std::string& data) {
     std::vector<DosScreen> screens;
-    constexpr std::size_t record = 8 + 80 * 25 * 2;
-    for (std::size_t at = 0; at + record <= data.size(); at += record) {
+    std::size_t at = 0;
+    while (at + 8 <= data.size()) {
         DosScreen screen;
         screen.kind = data[at];
         screen.cursor_column = static_cast<unsigned char>(data[at + 1]);
         screen.cursor_row = static_cast<unsigned char>(data[at + 2]);
-        EXPECT_EQ(static_cast<unsigned char>(data[at + 3]), 80);
-        EXPECT_EQ(static_cast<unsigned char>(data[at + 4]), 25);
-        screen.cells = data.substr(at + 8, record - 8);
+        screen.columns = static_cast<unsigned char>(data[at + 3]);
+        screen.height = static_cast<unsigned char>(data[at + 4]);
+        const auto size = static_cast<std::size_t>(2 * screen.columns * screen.height);
+        if (at + 8 + size > data.size()) break;
+        screen.cells = data.substr(at + 8, size);
         screens.push_back(screen);
+        at += 8 + size;
     }
-    EXPECT_EQ(data.size() % record, 0u) << "SCREENS.DAT ends inside a record";
+    EXPECT_EQ(at, data.size()) << "SCREENS.DAT ends inside a record";
     return screens;
 }
 
@@ -123,9 +126,9 @@ std::vector<DosScreen> read_screens(const std::string& data) {
 
 std::vector<std::string> DosScreen::rows() const {
     std::vector<std::string> text;
-    for (int row = 0; row < 25; ++row) {
+    for (int row = 0; row < height; ++row) {
         std::string line;
-        for (int column = 0; column < 80; ++column) line += character(row, column);
+        for (int column = 0; column < columns; ++column) line += character(row, column);
         while (!line.empty() && line.back() == ' ') line.pop_back();
         text.push_back(line);
     }
@@ -139,6 +142,7 @@ DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
     write_file(scratch.path / "IN.TXT", input);
     std::string flags;
     if (options.screens) flags += " S";
+    if (options.fifty_rows) flags += " L";
     if (options.read_only_out) flags += " R";
     if (options.disk_full) flags += " F";
     if (!options.arguments.empty()) flags += " :" + options.arguments;

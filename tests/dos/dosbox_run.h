@@ -11,21 +11,23 @@
 // What the harness is asked to do.
 struct DosOptions {
     bool screens = false;        // S: the standard output is the screen, recorded at every read, which gets a line
+    bool fifty_rows = false;     // L: with S, the screen in VGA's 80x50 text mode
     bool read_only_out = false;  // R: the standard output is a file open for reading only
     bool disk_full = false;      // F: every write to the standard output writes nothing
     std::string arguments;       // the program's command line, after its name
     int deadline_seconds = 120;
 };
 
-// One 80x25 text screen: 2000 cells of a character and an attribute, and the cursor.
+// One text screen: its cells, each a character and an attribute, and the cursor.
 struct DosScreen {
     char kind = 0;  // 'R' at a read, 'P' during the pause before the end, 'E' after the program has ended
     int cursor_column = 0, cursor_row = 0;
+    int columns = 80, height = 25;
     std::string cells;  // character, attribute, row by row
 
-    char character(int row, int column) const { return cells[2 * (80 * row + column)]; }
+    char character(int row, int column) const { return cells[2 * (columns * row + column)]; }
     unsigned char attribute(int row, int column) const {
-        return static_cast<unsigned char>(cells[2 * (80 * row + column) + 1]);
+        return static_cast<unsigned char>(cells[2 * (columns * row + column) + 1]);
     }
     std::vector<std::string> rows() const;  // the text of each row, without its trailing blanks
 };

@@ -4,11 +4,11 @@
 //
 // - STATUS.TXT: the program's exit status and how it ended, the escape bytes it wrote to handles 1 and 2, the
 //   Ctrl-C and Ctrl-Break handlers it installed, and the offset it left in the standard input;
-// - with S on its command line, SCREENS.DAT: the 80x25 text screen, characters and attributes, with the cursor,
+// - with S on its command line, SCREENS.DAT: the text screen, characters and attributes, with the cursor,
 //   at every read the program makes of its standard input, which is served a line at a time as a keyboard
 //   would; the last screen shown during the pause before the end (the timer tick copies it); and the screen it
 //   leaves. Before the program starts, the screen is filled with '#' in yellow on blue, so that a cell no clear
-//   touched shows;
+//   touched shows; with L as well, the screen is first put into VGA's 50-row text mode;
 // - with R, the standard output is a file opened for reading only, so that every write fails; with F, every
 //   write to the standard output writes nothing, as on a full disk.
 //
@@ -23,8 +23,9 @@
 
 namespace {
 
-constexpr std::uint16_t columns = 80, rows = 25;
-constexpr std::uint16_t screen_bytes = columns * rows * 2;
+// The text mode's size, as the BIOS data area gives it when the program starts: at most 80x50.
+std::uint16_t columns = 80, rows = 25, screen_bytes = 4000;
+constexpr std::uint16_t largest_screen = 80 * 50 * 2;
 constexpr std::uint16_t text_screen = 0xB800;
 
 std::uint16_t create(const char* name) {
@@ -137,7 +138,8 @@ std::uint16_t caller_ss, caller_sp, caller_ds, caller_dx, caller_cx, served;
 char line_buffer[1024];
 std::uint8_t hook_stack[2048];
 // The pause's screen, copied by the timer tick whenever the screen is not blank.
-std::uint8_t pause_screen[screen_bytes];
+std::uint8_t pause_screen[largest_screen];
+std::uint16_t pause_cells = 2000;
 std::uint16_t pause_cursor;
 std::uint8_t pause_seen = 0;
 // The EXEC call: the program, its parameter block, and the harness's stack, which DOS does not keep.
@@ -155,13 +157,14 @@ void hook1c();
 namespace {
 
 std::uint16_t screens = 0xFFFF;  // the handle of SCREENS.DAT
+bool fifty_rows = false;
 
 void record_screen(char kind, const std::uint8_t* cells, std::uint16_t cursor) {
     const std::uint8_t header[8] = {static_cast<std::uint8_t>(kind),
                                     static_cast<std::uint8_t>(cursor & 0xFF),
                                     static_cast<std::uint8_t>(cursor >> 8),
-                                    columns,
-                                    rows,
+                                    static_cast<std::uint8_t>(columns),
+                                    static_cast<std::uint8_t>(rows),
                                     0,
                                     0,
                                     0};
@@ -169,7 +172,7 @@ void record_screen(char kind, const std::uint8_t* cells, std::uint16_t cursor) {
     write_all(screens, cells, screen_bytes);
 }
 
-std::uint8_t screen_now[screen_bytes];
+std::uint8_t screen_now[largest_screen];
 
 void record_screen_now(char kind) {
     copy_from_far(text_screen, dos::bios_word(0x4E), screen_now, screen_bytes);
@@ -202,6 +205,7 @@ int main() {
             break;
         }
         if (tail[i] == 'S') serve_lines = 1;
+        if (tail[i] == 'L') fifty_rows = true;
         if (tail[i] == 'F') disk_full = 1;
         if (tail[i] == 'R') {
             close(create("READONLY.TXT"));
@@ -222,7 +226,17 @@ int main() {
 
     if (serve_lines) {
         screens = create("SCREENS.DAT");
-        fill_far(text_screen, 0x1E00 | '#', columns * rows);
+        if (fifty_rows) {
+            dos::Registers font;  // the 8x8 font: 50 rows of 80 columns on VGA
+            font.ax = 0x1112;
+            dos::int10(font);
+        }
+        columns = dos::bios_word(0x4A);
+        rows = static_cast<std::uint16_t>(dos::bios_byte(0x84) + 1);
+        if (columns * rows * 2 > largest_screen) dos::terminate(2);
+        screen_bytes = static_cast<std::uint16_t>(columns * rows * 2);
+        pause_cells = static_cast<std::uint16_t>(columns * rows);
+        fill_far(text_screen, 0x1E00 | '#', pause_cells);
         get_vector(0x1C, &old1c[0], &old1c[1]);
         set_vector(0x1C, dos::offset_of(reinterpret_cast<const void*>(&hook1c)), code_segment());
     }
@@ -394,7 +408,7 @@ hook1c:
     movw $0xB800, %ax
     movw %ax, %ds
     xorw %si, %si
-    movw $2000, %cx
+    movw %cs:pause_cells, %cx
 .Lscan:
     cmpb $0x20, (%si)
     jne .Lcopy
@@ -404,7 +418,7 @@ hook1c:
 .Lcopy:
     xorw %si, %si
     movw $pause_screen, %di
-    movw $2000, %cx
+    movw %cs:pause_cells, %cx
     cld
     rep movsw
     movw $0x40, %ax
