@@ -63,18 +63,23 @@ INSTANTIATE_TEST_SUITE_P(
                     CtrlZ{"after_the_letter_is_a_letter", "112.345b\x1a\n", {bristol_112, bad_letter}, ""}),
     [](const testing::TestParamInfo<CtrlZ>& info) { return std::string(info.param.name); });
 
-TEST(DosExit, UnwritableOutputEndsWithAMessageAndStatus1) {
+TEST(DosExit, UnusableStreamsEndWithAMessageAndStatus1) {
     DosOptions read_only;
     read_only.read_only_out = true;
     DosOptions full;
     full.disk_full = true;
+    DosOptions closed;
+    closed.closed_in = true;
     const struct {
         const char* name;
         DosOptions options;
         const char* message;
+        std::string out;  // the menu is written out before the program waits for input
     } cases[] = {
-        {"a file open for reading only", read_only, "korvane2: cannot write the standard output: access denied\r\n"},
-        {"a full disk", full, "korvane2: cannot write the standard output: the disk is full\r\n"},
+        {"output a file open for reading only", read_only,
+         "korvane2: cannot write the standard output: access denied\r\n", ""},
+        {"output on a full disk", full, "korvane2: cannot write the standard output: the disk is full\r\n", ""},
+        {"input closed", closed, "korvane2: cannot read the standard input: invalid handle\r\n", menu},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,7 +87,7 @@ TEST(DosExit, UnwritableOutputEndsWithAMessageAndStatus1) {
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.ending, 0);
-        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(plain_newlines(run.out, "standard output"), c.out);
     }
 }
 

@@ -71,8 +71,9 @@ bool run_dosbox(const fs::path& folder, int deadline_seconds) {
     for (;;) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        std::error_code ignored;
-        const bool flooding = fs::exists(folder / "OUT.TXT") && fs::file_size(folder / "OUT.TXT", ignored) > output_cap;
+        std::uintmax_t written = 0;
+        for (const auto& file : fs::directory_iterator(folder)) written += file.file_size();
+        const bool flooding = written > output_cap;
         if (std::chrono::steady_clock::now() > deadline || flooding) {
             kill(-pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -145,6 +146,7 @@ DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
     if (options.fifty_rows) flags += " L";
     if (options.read_only_out) flags += " R";
     if (options.disk_full) flags += " F";
+    if (options.closed_in) flags += " I";
     if (!options.arguments.empty()) flags += " :" + options.arguments;
     write_file(scratch.path / "RUN.BAT",
                "HARNESS" + flags + " < IN.TXT" + (options.screens ? "" : " > OUT.TXT") + "\r\n");

@@ -14,6 +14,7 @@ struct DosOptions {
     bool fifty_rows = false;     // L: with S, the screen in VGA's 80x50 text mode
     bool read_only_out = false;  // R: the standard output is a file open for reading only
     bool disk_full = false;      // F: every write to the standard output writes nothing
+    bool closed_in = false;      // I: the standard input is closed
     std::string arguments;       // the program's command line, after its name
     int deadline_seconds = 120;
 };

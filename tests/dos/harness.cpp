@@ -10,7 +10,7 @@
 //   leaves. Before the program starts, the screen is filled with '#' in yellow on blue, so that a cell no clear
 //   touched shows; with L as well, the screen is first put into VGA's 50-row text mode;
 // - with R, the standard output is a file opened for reading only, so that every write fails; with F, every
-//   write to the standard output writes nothing, as on a full disk.
+//   write to the standard output writes nothing, as on a full disk; with I, the standard input is closed.
 //
 // What follows a ':' on the harness's command line is the program's.
 //
@@ -206,6 +206,7 @@ int main() {
         }
         if (tail[i] == 'S') serve_lines = 1;
         if (tail[i] == 'L') fifty_rows = true;
+        if (tail[i] == 'I') close(dos::standard_input);
         if (tail[i] == 'F') disk_full = 1;
         if (tail[i] == 'R') {
             close(create("READONLY.TXT"));
