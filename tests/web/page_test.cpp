@@ -117,6 +117,15 @@ TEST_F(WebPage, PasteOfSeveralLinesTypesEachLine) {
     expect_answer(report("Bristol", "1.000", "2020.799"));
 }
 
+TEST_F(WebPage, PasteLongerThanTheOutputBufferIsAnsweredInOrder) {
+    // A hundred answers from one read, written out in several fills of the buffer: each must reach the
+    // terminal as it was when written, though the terminal takes it in later.
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += i % 2 == 0 ? "1b\\n" : "112.345B\\n";
+    page->command("paste " + lines + "212.364t\\n");
+    expect_answer(report("Talladega", "212.364", "45.803"));
+}
+
 TEST_F(WebPage, QuitShowsTheBannerThenABlankTerminalThatStaysBlank) {
     enter("112.345b");
     expect_answer(bristol_112);
