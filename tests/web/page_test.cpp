@@ -151,6 +151,14 @@ TEST_F(WebPage, QuitShowsTheBannerThenABlankTerminalThatStaysBlank) {
     expect_ended();
 }
 
+TEST_F(WebPage, CtrlCIsNoSignalAndTypesNothing) {
+    page->command("type 112.345b");
+    page->command("key CtrlC");
+    page->command("key Enter");
+    expect_answer(bristol_112);
+    EXPECT_EQ(page->command("ended"), std::vector<std::string>{});
+}
+
 TEST_F(WebPage, CtrlDAtTheStartOfALineEndsTheInput) {
     page->command("key CtrlD");
     expect_ended();

@@ -49,3 +49,7 @@ foreach(shard 0 1)
 endforeach()
 add_test(NAME Web.Page COMMAND ${native}/korvane2_page_tests)
 set_tests_properties(Web.Page PROPERTIES TIMEOUT 600)
+
+add_test(NAME Web.SiteHoldsThePageAlone
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/web/site_holds_the_page_alone.sh ${KORVANE2_SITE_DIR}
+                 ${PROJECT_BINARY_DIR}/npm/node_modules/@xterm/xterm)
