@@ -166,8 +166,12 @@ const std::vector<Case> cases = {
     // the path took it: 20 significant digits (2^64 + 1, which wraps to 1 in 64 bits); an integer just past 2^53
     // (rounded to a double first, 9007201402224641 times ten is a tie between two floats, and goes to the even one,
     // 0x5BA00002, where the text is nearest to 0x5BA00003); powers of ten past 10^22, which no double holds.
-    {"twenty_significant_digits", "18446744073709551617b\n", {report("Bristol", "18446744073709550000.000", "0.000")}},
-    {"integer_just_past_2_to_the_53", "9007201402224641e1b\n", {report("Bristol", "90072018317213700.000", "0.000")}},
+    {"nineteen_and_twenty_significant_digits",
+     "1844674407370955161b\n18446744073709551617b\n",
+     {report("Bristol", "1844674434858746000.000", "0.000"), report("Bristol", "18446744073709550000.000", "0.000")}},
+    {"integer_at_and_just_past_2_to_the_53",
+     "9007199254740992e1b\n9007201402224641e1b\n",
+     {report("Bristol", "90071992547409920.000", "0.000"), report("Bristol", "90072018317213700.000", "0.000")}},
     {"powers_of_ten_up_to_22_and_past",
      "4e22b\n1e23b\n4e-22b\n1e-23b\n",
      {report("Bristol", "39999999112785230000000.000", "0.000"), report("Bristol", "99999997781963080000000.000", "0.000"),
