@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -87,6 +88,12 @@ TEST(ConsolePrintf, ReturnsTheNumberOfCharactersPrinted) {
                   console_printf("%s", counts.c_str());
               }),
               "lap\nBristol 17.987\n%4 0 15 1");
+}
+
+TEST(ConsolePrintf, PrintsTheLongestNumberWhole) {
+    // The program prints floats, but %.3f takes any double: the longest text, 314 characters, prints whole.
+    EXPECT_EQ(printed([] { console_printf("%.3f|%.3f|", -DBL_MAX, 0x1p-1074); }),
+              "-1797693134862316" + std::string(293, '0') + ".000|0.000|");
 }
 
 TEST(ConsolePrintf, CountsTheSameOnEveryPath) {
