@@ -178,4 +178,27 @@ TEST(DosScreens, FiftyRowTextModeIsClearedWhole) {
     expect_screen(run.screens[3], 'E', rows_of_50({}), 0, 0);
 }
 
+// Without the console as its standard output, the program touches no cell of the screen: a file or another device
+// (NUL here) gets no clear, and the harness's '#' in yellow on blue stays everywhere, the cursor where it was.
+TEST(DosScreens, NoClearWithoutTheConsole) {
+    for (const char* output : {"OUT.TXT", "NUL"}) {
+        SCOPED_TRACE(output);
+        DosOptions elsewhere;
+        elsewhere.screens = true;
+        elsewhere.output_to = output;
+        const DosOutcome run = run_in_dosbox("112.345b\nq\n", elsewhere);
+        EXPECT_EQ(run.status, 0);
+        ASSERT_EQ(run.screens.size(), 4u);  // two reads, the pause and the end, each showing what was there before
+        for (const DosScreen& screen : run.screens) {
+            int touched = 0;
+            for (std::size_t i = 0; i < screen.cells.size(); i += 2) {
+                touched += screen.cells[i] != '#' || static_cast<unsigned char>(screen.cells[i + 1]) != 0x1E;
+            }
+            EXPECT_EQ(touched, 0) << "cells touched on the screen recorded as " << screen.kind;
+            EXPECT_EQ(screen.cursor_column, run.screens.front().cursor_column);
+            EXPECT_EQ(screen.cursor_row, run.screens.front().cursor_row);
+        }
+    }
+}
+
 }  // namespace

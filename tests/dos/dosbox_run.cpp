@@ -148,8 +148,11 @@ DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
     if (options.disk_full) flags += " F";
     if (options.closed_in) flags += " I";
     if (!options.arguments.empty()) flags += " :" + options.arguments;
-    write_file(scratch.path / "RUN.BAT",
-               "HARNESS" + flags + " < IN.TXT" + (options.screens ? "" : " > OUT.TXT") + "\r\n");
+    write_file(scratch.path / "RUN.BAT", "HARNESS" + flags + " < IN.TXT" +
+                                             (!options.screens    ? " > OUT.TXT"
+                                              : options.output_to ? std::string(" > ") + options.output_to
+                                                                  : "") +
+                                             "\r\n");
     DosOutcome outcome;
     if (!run_dosbox(scratch.path, options.deadline_seconds)) return outcome;
     if (!fs::exists(scratch.path / "STATUS.TXT")) {

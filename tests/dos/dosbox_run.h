@@ -10,12 +10,13 @@
 
 // What the harness is asked to do.
 struct DosOptions {
-    bool screens = false;        // S: the standard output is the screen, recorded at every read, which gets a line
-    bool fifty_rows = false;     // L: with S, the screen in VGA's 80x50 text mode
-    bool read_only_out = false;  // R: the standard output is a file open for reading only
-    bool disk_full = false;      // F: every write to the standard output writes nothing
-    bool closed_in = false;      // I: the standard input is closed
-    std::string arguments;       // the program's command line, after its name
+    bool screens = false;             // S: the standard output is the screen, recorded at every read, which gets a line
+    bool fifty_rows = false;          // L: with S, the screen in VGA's 80x50 text mode
+    const char* output_to = nullptr;  // with S, the standard output redirected to this file or device instead
+    bool read_only_out = false;       // R: the standard output is a file open for reading only
+    bool disk_full = false;           // F: every write to the standard output writes nothing
+    bool closed_in = false;           // I: the standard input is closed
+    std::string arguments;            // the program's command line, after its name
     int deadline_seconds = 120;
 };
 
