@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libvterm-dev valgrind clang
           libclang-rt-14-dev groff-base man-db dpkg-dev file lintian git
           g++-mingw-w64-x86-64-posix wine64 wine
-          g++-i686-linux-gnu dosbox
+          g++-i686-linux-gnu dosbox qemu-user-static
           emscripten chromium python3-websocket)
 missing=()
 for package in "${packages[@]}"; do

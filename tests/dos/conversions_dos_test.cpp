@@ -6,13 +6,17 @@
 // divisions, and the exact oracle of fixed3_oracle.h for every printed figure.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,63 +89,128 @@ private:
     std::mt19937_64 random_{20261222};
 };
 
-TEST(ConversionsOnDos, EveryAnswerOfOneLongInputIsExact) {
+// The long input: each text followed by a track letter, in turn, on a line of its own, and q; and the answers.
+struct LongDialogue {
     Texts texts;
-    for (int n = 0; n < 2500; ++n)
-        texts.add_midpoint_texts(float_of(static_cast<std::uint32_t>(1 + texts.below(0x7F7FFFFE))));
-    for (int n = 0; n < 500; ++n)
-        texts.add_midpoint_texts(float_of(static_cast<std::uint32_t>(1 + texts.below(0x7FFFFF))));
-    for (int n = 0; n < 10000; ++n) {
-        std::string text = texts.digits(1 + texts.below(12));
-        if (texts.below(2)) text.append(".").append(texts.digits(texts.below(12)));
-        if (texts.below(2)) text += (texts.below(2) ? "e-" : "e") + std::to_string(texts.below(40));
-        texts.add(text);
-    }
-    for (int n = 0; n < 1000; ++n) {
-        texts.add(texts.digits(1) + "." + texts.digits(texts.below(30)) + "e-" + std::to_string(38 + texts.below(10)));
-        texts.add("3.40282" + texts.digits(texts.below(40)) + "e38");
-    }
-    for (int n = 0; n < 500; ++n) {
-        std::string text = texts.digits(300 + texts.below(49));
-        text.insert(text.begin() + static_cast<std::ptrdiff_t>(1 + texts.below(text.size() - 1)), '.');
-        texts.add(text);
-    }
-    // Every 53,687th positive float, typed as the shortest text that gives it back: about 40,000 of them, each
-    // printed as a speed and giving a lap time to print.
-    for (std::uint32_t bits = 1; bits < 0x7F800000; bits += 53687) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(float_of(bits)));
-        texts.add(text);
-    }
-
     std::string input;
     std::vector<std::string> answers;
-    for (std::size_t i = 0; i < texts.all.size(); ++i) {
-        input += texts.all[i] + tracks[i % 19].letter + "\r\n";
-        answers.push_back(answer(texts.all[i], i % 19));
-    }
-    input += "q\r\n";
-    DosOptions long_run;
-    long_run.deadline_seconds = 600;
-    const DosOutcome run = run_in_dosbox(input, long_run);
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.status, 0);
-    const std::string out = plain_newlines(run.out, "standard output");
+};
 
-    // Answer by answer, to name the first text whose answer is wrong.
+const LongDialogue& long_dialogue() {
+    static const LongDialogue dialogue = [] {
+        LongDialogue d;
+        Texts& texts = d.texts;
+        for (int n = 0; n < 2500; ++n)
+            texts.add_midpoint_texts(float_of(static_cast<std::uint32_t>(1 + texts.below(0x7F7FFFFE))));
+        for (int n = 0; n < 500; ++n)
+            texts.add_midpoint_texts(float_of(static_cast<std::uint32_t>(1 + texts.below(0x7FFFFF))));
+        for (int n = 0; n < 10000; ++n) {
+            std::string text = texts.digits(1 + texts.below(12));
+            if (texts.below(2)) text.append(".").append(texts.digits(texts.below(12)));
+            if (texts.below(2)) text += (texts.below(2) ? "e-" : "e") + std::to_string(texts.below(40));
+            texts.add(text);
+        }
+        for (int n = 0; n < 1000; ++n) {
+            texts.add(texts.digits(1) + "." + texts.digits(texts.below(30)) + "e-" +
+                      std::to_string(38 + texts.below(10)));
+            texts.add("3.40282" + texts.digits(texts.below(40)) + "e38");
+        }
+        for (int n = 0; n < 500; ++n) {
+            std::string text = texts.digits(300 + texts.below(49));
+            text.insert(text.begin() + static_cast<std::ptrdiff_t>(1 + texts.below(text.size() - 1)), '.');
+            texts.add(text);
+        }
+        // Every 53,687th positive float, typed as the shortest text that gives it back: about 40,000 of them, each
+        // printed as a speed and giving a lap time to print.
+        for (std::uint32_t bits = 1; bits < 0x7F800000; bits += 53687) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.9g", static_cast<double>(float_of(bits)));
+            texts.add(text);
+        }
+        for (std::size_t i = 0; i < texts.all.size(); ++i) {
+            d.input += texts.all[i] + tracks[i % 19].letter + "\r\n";
+            d.answers.push_back(answer(texts.all[i], i % 19));
+        }
+        d.input += "q\r\n";
+        return d;
+    }();
+    return dialogue;
+}
+
+// The transcript of the long dialogue, answer by answer, to name the first text whose answer is wrong.
+void expect_answers(const std::string& out, const LongDialogue& d) {
     std::size_t at = menu.size();
     ASSERT_EQ(out.substr(0, at), menu);
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        const std::string expected = after_letter + answers[i] + menu;
+    for (std::size_t i = 0; i < d.answers.size(); ++i) {
+        const std::string expected = after_letter + d.answers[i] + menu;
         if (out.compare(at, expected.size(), expected) != 0) {
-            FAIL() << "the answer to line " << i + 1 << ", \"" << texts.all[i] << tracks[i % 19].letter << "\", is\n"
-                   << out.substr(at, after_letter.size() + answers[i].size()) << "not\n"
-                   << expected.substr(0, after_letter.size() + answers[i].size());
+            FAIL() << "the answer to line " << i + 1 << ", \"" << d.texts.all[i] << tracks[i % 19].letter << "\", is\n"
+                   << out.substr(at, after_letter.size() + d.answers[i].size()) << "not\n"
+                   << expected.substr(0, after_letter.size() + d.answers[i].size());
         }
         at += expected.size();
     }
     EXPECT_EQ(out.substr(at), after_letter + banner);
-    std::printf("%zu speeds typed, each answer exact\n", answers.size());
+    std::printf("%zu speeds typed, each answer exact\n", d.answers.size());
+}
+
+TEST(ConversionsOnDos, EveryAnswerOfOneLongInputIsExact) {
+    DosOptions long_run;
+    long_run.deadline_seconds = 600;
+    const DosOutcome run = run_in_dosbox(long_dialogue().input, long_run);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0);
+    expect_answers(plain_newlines(run.out, "standard output"), long_dialogue());
+}
+
+// DOSBox runs the x87 on the host's doubles, so it cannot show a fault of precision. The same sources, compiled
+// by the same compiler for the same processor as 32-bit code (tests/dos/x87), run under qemu, whose x87 keeps
+// 80-bit registers as a real one does: a quotient kept unrounded in a register, or a double operation rounded
+// to 64 bits first, shows there.
+int run_under_qemu(const char* program, const std::string& input, std::string* out) {
+    const ScratchFolder scratch;
+    const std::string in_path = scratch.path + "/in", out_path = scratch.path + "/out";
+    std::ofstream(in_path, std::ios::binary) << input;
+    const int status =
+        run_with_deadline({QEMU_I386, "-cpu", "pentium2", program}, in_path, out_path, scratch.path, 600);
+    std::ifstream file(out_path, std::ios::binary);
+    out->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return status;
+}
+
+TEST(ConversionsOnTheX87, TheProgramAnswersTheLongInputExactly) {
+    std::string out;
+    EXPECT_EQ(run_under_qemu(KORVANE2_X87_PATH, long_dialogue().input, &out), 0);
+    expect_answers(out, long_dialogue());
+}
+
+TEST(ConversionsOnTheX87, EveryTextGivesTheNearestDoubleAndItsFloat) {
+    // The texts of the long input, and more that the one-operation path takes: up to 19 significant digits and a
+    // decimal exponent within 22, where a double operation rounded to 64 bits and then to 53 would go wrong.
+    Texts texts = long_dialogue().texts;
+    for (int n = 0; n < 100000; ++n) {
+        std::string number = texts.digits(1 + texts.below(19));
+        number.insert(texts.below(number.size() + 1), ".");
+        texts.add(number + "e" + std::to_string(static_cast<int>(texts.below(45)) - 22));
+    }
+    std::string input;
+    for (const std::string& text : texts.all) input += text + "\n";
+    std::string out;
+    ASSERT_EQ(run_under_qemu(CONVERSIONS_X87_PATH, input, &out), 0);
+    std::istringstream lines(out);
+    int wrong = 0;
+    for (const std::string& text : texts.all) {
+        const double want = std::strtod(text.c_str(), nullptr);
+        const float want_float = static_cast<float>(want);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%016" PRIx64 " %08" PRIx32, std::bit_cast<std::uint64_t>(want),
+                      bits_of(want_float));
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line)) << "no answer for " << text;
+        if (line != expected && wrong++ < 5) ADD_FAILURE() << text << ": got " << line << ", want " << expected;
+    }
+    EXPECT_EQ(wrong, 0);
+    std::printf("%zu texts converted, each exact\n", texts.all.size());
 }
 
 }  // namespace

@@ -34,56 +34,16 @@ void write_file(const fs::path& path, const std::string& text) {
     file << text;
 }
 
-// A fresh folder for one run, removed with it.
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        char name[] = "/tmp/korvane2-dos.XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 // Starts DOSBox on the folder's RUN.BAT and waits for it, at most until the deadline.
 bool run_dosbox(const fs::path& folder, int deadline_seconds) {
     write_file(folder / "dosbox.conf",
                "[sdl]\nautolock=false\n[cpu]\ncore=dynamic\ncycles=max\n[dos]\nkeyboardlayout=none\n"
                "[autoexec]\nmount c \"" +
                    folder.string() + "\"\nc:\nCALL RUN.BAT\nexit\n");
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        setpgid(0, 0);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        const std::string conf = (folder / "dosbox.conf").string();
-        execlp("dosbox", "dosbox", "-conf", conf.c_str(), "-noconsole", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds);
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        std::uintmax_t written = 0;
-        for (const auto& file : fs::directory_iterator(folder)) written += file.file_size();
-        const bool flooding = written > output_cap;
-        if (std::chrono::steady_clock::now() > deadline || flooding) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "DOSBox "
-                          << (flooding ? "wrote more than the output cap" : "did not end within the deadline") << " ("
-                          << deadline_seconds << " s, " << output_cap << " bytes) and was killed";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return run_with_deadline({"dosbox", "-conf", (folder / "dosbox.conf").string(), "-noconsole"}, "/dev/null",
+                             "/dev/null", folder, deadline_seconds) == 0;
 }
 
 // STATUS.TXT: "exec E status S ending N escapes C break_handlers B input_offset O".
@@ -125,6 +85,53 @@ std::vector<DosScreen> read_screens(const std::string& data) {
 
 }  // namespace
 
+ScratchFolder::ScratchFolder() {
+    char name[] = "/tmp/korvane2-dos.XXXXXX";
+    path = mkdtemp(name);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+int run_with_deadline(const std::vector<std::string>& command, const std::string& in, const std::string& out,
+                      const std::string& folder, int deadline_seconds) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        setpgid(0, 0);  // the command and whatever it starts, to be killed together
+        const int from = open(in.c_str(), O_RDONLY);
+        const int to = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(from, 0);
+        dup2(to, 1);
+        dup2(null, 2);
+        std::vector<char*> arguments;
+        for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+        arguments.push_back(nullptr);
+        execvp(arguments[0], arguments.data());
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds);
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::uintmax_t written = 0;
+        for (const auto& file : fs::directory_iterator(folder)) written += file.file_size();
+        const bool flooding = written > output_cap;
+        if (std::chrono::steady_clock::now() > deadline || flooding) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << command[0] << " "
+                          << (flooding ? "wrote more than the output cap" : "did not end within the deadline") << " ("
+                          << deadline_seconds << " s, " << output_cap << " bytes) and was killed";
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 std::vector<std::string> DosScreen::rows() const {
     std::vector<std::string> text;
     for (int row = 0; row < height; ++row) {
@@ -137,10 +144,11 @@ std::vector<std::string> DosScreen::rows() const {
 }
 
 DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
-    Scratch scratch;
-    fs::copy_file(KORVANE2_COM_PATH, scratch.path / "KORVANE2.COM");
-    fs::copy_file(HARNESS_COM_PATH, scratch.path / "HARNESS.COM");
-    write_file(scratch.path / "IN.TXT", input);
+    const ScratchFolder scratch_folder;
+    const fs::path scratch(scratch_folder.path);
+    fs::copy_file(KORVANE2_COM_PATH, scratch / "KORVANE2.COM");
+    fs::copy_file(HARNESS_COM_PATH, scratch / "HARNESS.COM");
+    write_file(scratch / "IN.TXT", input);
     std::string flags;
     if (options.screens) flags += " S";
     if (options.fifty_rows) flags += " L";
@@ -148,21 +156,21 @@ DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
     if (options.disk_full) flags += " F";
     if (options.closed_in) flags += " I";
     if (!options.arguments.empty()) flags += " :" + options.arguments;
-    write_file(scratch.path / "RUN.BAT", "HARNESS" + flags + " < IN.TXT" +
-                                             (!options.screens    ? " > OUT.TXT"
-                                              : options.output_to ? std::string(" > ") + options.output_to
-                                                                  : "") +
-                                             "\r\n");
+    write_file(scratch / "RUN.BAT", "HARNESS" + flags + " < IN.TXT" +
+                                        (!options.screens    ? " > OUT.TXT"
+                                         : options.output_to ? std::string(" > ") + options.output_to
+                                                             : "") +
+                                        "\r\n");
     DosOutcome outcome;
-    if (!run_dosbox(scratch.path, options.deadline_seconds)) return outcome;
-    if (!fs::exists(scratch.path / "STATUS.TXT")) {
+    if (!run_dosbox(scratch, options.deadline_seconds)) return outcome;
+    if (!fs::exists(scratch / "STATUS.TXT")) {
         ADD_FAILURE() << "HARNESS.COM wrote no status";
         return outcome;
     }
-    read_status(read_file(scratch.path / "STATUS.TXT"), outcome);
-    outcome.out = read_file(scratch.path / "OUT.TXT");
-    outcome.err = read_file(scratch.path / "ERR.TXT");
-    if (options.screens) outcome.screens = read_screens(read_file(scratch.path / "SCREENS.DAT"));
+    read_status(read_file(scratch / "STATUS.TXT"), outcome);
+    outcome.out = read_file(scratch / "OUT.TXT");
+    outcome.err = read_file(scratch / "ERR.TXT");
+    if (options.screens) outcome.screens = read_screens(read_file(scratch / "SCREENS.DAT"));
     return outcome;
 }
 

@@ -50,6 +50,19 @@ struct DosOutcome {
 // test failure that says so.
 DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options = {});
 
+// A fresh folder under /tmp, removed with everything in it.
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder();
+    ~ScratchFolder();
+};
+
+// Runs a command with its standard input and output from and to files, at most until the deadline, while the
+// files in the folder stay under the output cap; a command that does not end in time or floods is killed and
+// fails the test. Returns its exit status, or -1.
+int run_with_deadline(const std::vector<std::string>& command, const std::string& in, const std::string& out,
+                      const std::string& folder, int deadline_seconds);
+
 // text with every CR LF made a plain newline; a newline without its CR is a test failure.
 std::string plain_newlines(const std::string& text, const char* stream);
 
