@@ -30,13 +30,13 @@ korvane2_node_test_program(exhaustive_fixed3)
 add_test(NAME Web.Fixed3OnEvery4099thFloat COMMAND exhaustive_fixed3 --stride 4099)
 set_tests_properties(Web.Conversions Web.Fixed3OnEvery4099thFloat PROPERTIES TIMEOUT 600)
 
-# The native tests, built by the host's compiler as a project of their own once the page is built, without
-# optimisation, which they do not need and which would double the time they take to compile.
+# The native tests, built by the host's compiler as a project of their own once the page is built, lightly
+# optimised: fully, they take twice as long to compile, and without, the harness makes the huge lines slowly.
 include(ExternalProject)
 ExternalProject_Add(web_native_tests
                     SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/web/native
                     BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR}/native
-                    CMAKE_ARGS -DKORVANE2_SITE_DIR=${KORVANE2_SITE_DIR}
+                    CMAKE_ARGS -DCMAKE_CXX_FLAGS=-O1 -DKORVANE2_SITE_DIR=${KORVANE2_SITE_DIR}
                     INSTALL_COMMAND ""
                     BUILD_ALWAYS ON
                     DEPENDS korvane2 web_page)
