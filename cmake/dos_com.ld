@@ -11,5 +11,6 @@ SECTIONS {
     .bss : { __bss_start = .; *(.bss*) *(COMMON) __bss_end = .; }
     /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) }
 }
-/* The stack grows down from FFFEh; the program never needs more than 8 KiB of it. */
-ASSERT(__bss_end <= 0xE000, "the program, its buffers and an 8 KiB stack do not fit in one 64 KiB segment")
+/* The stack grows down from the top of the segment, or of the memory DOS gave the program; the start code
+   checks for 8 KiB of it above the data. */
+ASSERT(__bss_end <= 0xA000, "the program, its buffers and a stack of 8 KiB take more than the 48 KB that the start code says it needs")

@@ -1,7 +1,9 @@
 // The start and the end of the DOS process. DOS enters a .COM at offset 100h with every segment register on the
-// program's one segment and the stack at its top; the code below checks that the processor is a 386 (in 8086
-// instructions, which every PC runs), clears the uninitialised data, which DOS leaves as it finds it, checks
-// for a math coprocessor, and runs main. exit ends the process through DOS with the status.
+// program's one segment and the stack at its top. The code below checks that the processor is a 386 (in 8086
+// instructions, which every PC runs); with less than 64 KiB of memory (the program segment prefix's word at 2 is
+// the segment just past it), puts the stack at the top of that memory and checks that it holds the program's
+// data and 8 KiB of stack; clears the uninitialised data, which DOS leaves as it finds it; checks for a math
+// coprocessor; and runs main. exit ends the process through DOS with the status.
 #include <cstdlib>
 
 #include "dos.h"
@@ -58,6 +60,19 @@ start:
     popw %ax
     testw $0xF000, %ax
     jz .Lnot_a_386
+    movw 0x0002, %ax
+    movw %cs, %bx
+    subw %bx, %ax
+    cmpw $0x1000, %ax
+    jae .Lroom
+    movb $4, %cl
+    shlw %cl, %ax
+    movw %ax, %sp
+    subw $__bss_end, %ax
+    jb .Lno_room
+    cmpw $0x2000, %ax
+    jb .Lno_room
+.Lroom:
     cld
     movw $__bss_start, %di
     movw $__bss_end, %cx
@@ -67,15 +82,23 @@ start:
     movzwl %sp, %esp
     calll dos_start_program
 .Lnot_a_386:
-    movw $0x4000, %ax
-    movw $2, %bx
     movw $.Lnot_a_386_text_end - .Lnot_a_386_text, %cx
     movw $.Lnot_a_386_text, %dx
+    jmp .Lsay_and_end
+.Lno_room:
+    movw $.Lno_room_text_end - .Lno_room_text, %cx
+    movw $.Lno_room_text, %dx
+.Lsay_and_end:
+    movw $0x4000, %ax
+    movw $2, %bx
     int $0x21
     movw $0x4C01, %ax
     int $0x21
 .Lnot_a_386_text:
     .ascii "korvane2: this program needs a 386 or later\r\n"
 .Lnot_a_386_text_end:
+.Lno_room_text:
+    .ascii "korvane2: not enough memory: this program needs 48 KB\r\n"
+.Lno_room_text_end:
     .text
 )");

@@ -91,6 +91,17 @@ TEST(DosExit, UnusableStreamsEndWithAMessageAndStatus1) {
     }
 }
 
+// A .COM holds its data and stack in the memory DOS gives it, up to 64 KB: with less than its data and a stack
+// need, it says so before it touches any memory beyond that block.
+TEST(DosExit, TooLittleMemoryEndsWithAMessageAndStatus1) {
+    DosOptions tight;
+    tight.tight_memory = true;
+    const DosOutcome run = run_in_dosbox("112.345b\nq\n", tight);
+    EXPECT_EQ(run.err, "korvane2: not enough memory: this program needs 48 KB\r\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+}
+
 // The rows and the cursor a screen must show, and every cell the clear touched blank in light grey on black:
 // the whole screen is cleared, so no cell keeps the harness's '#' in yellow on blue, and every cell shows 07h.
 void expect_screen(const DosScreen& screen, char kind, const std::vector<std::string>& rows, int column, int row) {

@@ -37,7 +37,7 @@ void write_file(const fs::path& path, const std::string& text) {
 // Starts DOSBox on the folder's RUN.BAT and waits for it, at most until the deadline.
 bool run_dosbox(const fs::path& folder, int deadline_seconds) {
     write_file(folder / "dosbox.conf",
-               "[sdl]\nautolock=false\n[cpu]\ncore=dynamic\ncycles=max\n[dos]\nkeyboardlayout=none\n"
+               "[sdl]\nautolock=false\n[cpu]\ncore=dynamic\ncycles=max\n[dos]\nkeyboardlayout=none\numb=false\n"
                "[autoexec]\nmount c \"" +
                    folder.string() + "\"\nc:\nCALL RUN.BAT\nexit\n");
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -155,6 +155,7 @@ DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
     if (options.read_only_out) flags += " R";
     if (options.disk_full) flags += " F";
     if (options.closed_in) flags += " I";
+    if (options.tight_memory) flags += " M";
     if (!options.arguments.empty()) flags += " :" + options.arguments;
     write_file(scratch / "RUN.BAT", "HARNESS" + flags + " < IN.TXT" +
                                         (!options.screens    ? " > OUT.TXT"
