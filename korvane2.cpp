@@ -37,7 +37,7 @@ static const char track_name[][17] = {
     "Rockingham",     "Sears Point",      "Talladega",    "Watkins Glen",
 };
 static const char track_letter[] = {'a', 'b', 'c', 'd', 'v', 'i', 'l', 'm', 'h', 'u',
-                                      'z', 'n', 'x', 'p', 'r', 'k', 's', 't', 'w'};
+                                    'z', 'n', 'x', 'p', 'r', 'k', 's', 't', 'w'};
 static_assert(sizeof track_name / sizeof track_name[0] == sizeof track_length / sizeof track_length[0] &&
                   sizeof track_letter == sizeof track_length / sizeof track_length[0],
               "every track has a length, a name and a letter");
