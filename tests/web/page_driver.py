@@ -266,8 +266,10 @@ def main():
                                         "return e.hidden ? '' : e.textContent; })()")
                 answer = [text] if text else []
             elif command == "problems":
+                browser.evaluate("true")  # the events sent before its answer come in first
                 answer = problems(browser)
             elif command == "requests":
+                browser.evaluate("true")
                 answer = [e["params"]["request"]["url"] for e in browser.events
                           if e["method"] == "Network.requestWillBeSent"]
             else:
