@@ -77,7 +77,7 @@ int peek() {
 
 // The next '%' of a format, or else its terminating NUL.
 const char* next_conversion(const char* format) {
-#ifdef __GLIBC__
+#if KORVANE2_HAVE_STRCHRNUL
     return strchrnul(format, '%');  // one pass over the text
 #else
     const char* percent = std::strchr(format, '%');

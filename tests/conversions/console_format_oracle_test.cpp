@@ -12,6 +12,7 @@
 #include "console_format.h"
 #include "fixed3_oracle.h"
 #include "float_bits.h"
+#include "sample_size.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ void add_around(std::vector<std::uint32_t>& patterns, float centre, std::uint32_
 
 TEST(Fixed3Oracle, StridedSampleOfAllFloats) {
     std::vector<std::uint32_t> patterns;
-    for (std::uint64_t bits = 0; bits < 0x7F800000; bits += 4093) patterns.push_back(static_cast<std::uint32_t>(bits));
+    for (std::uint64_t bits = 0; bits < 0x7F800000; bits += all_floats_stride) {
+        patterns.push_back(static_cast<std::uint32_t>(bits));
+    }
     patterns.push_back(0x7F7FFFFF);
     expect_oracle(patterns);
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "float_bits.h"
+#include "sample_size.h"
 #include "scan_oracle.h"
 
 namespace {
@@ -75,7 +76,7 @@ protected:
 
 TEST_F(ScanOracle, RandomTexts) {
     const char alphabet[] = "0123456789012345678901234567890123456789..eE+-+- \nxinq";
-    for (int n = 0; n < 200000; ++n) {
+    for (int n = 0; n < samples(200000); ++n) {
         std::string text;
         const std::size_t length = below(30);
         for (std::size_t i = 0; i < length; ++i) text += alphabet[below(sizeof alphabet - 1)];
@@ -86,7 +87,7 @@ TEST_F(ScanOracle, RandomTexts) {
 TEST_F(ScanOracle, RandomDecimalNumbers) {
     const char* signs[] = {"", "+", "-"};
     const char* markers[] = {"e", "E", "e+", "e-", "E-"};
-    for (int n = 0; n < 100000; ++n) {
+    for (int n = 0; n < samples(100000); ++n) {
         std::string text = std::string(signs[below(3)]) + digits(below(12));
         if (below(2)) text.append(".").append(digits(below(12)));
         if (below(2)) text += markers[below(5)] + digits(below(4));
@@ -95,10 +96,10 @@ TEST_F(ScanOracle, RandomDecimalNumbers) {
 }
 
 TEST_F(ScanOracle, MidpointsBetweenNeighbouringFloats) {
-    for (int n = 0; n < 20000; ++n) {
+    for (int n = 0; n < samples(20000); ++n) {
         expect_midpoint_texts(float_of(static_cast<std::uint32_t>(below(0x7F7FFFFF))));  // normal or subnormal
     }
-    for (int n = 0; n < 5000; ++n) expect_midpoint_texts(float_of(static_cast<std::uint32_t>(below(0x800000))));
+    for (int n = 0; n < samples(5000); ++n) expect_midpoint_texts(float_of(static_cast<std::uint32_t>(below(0x800000))));
     for (std::uint32_t bits : {0x00000000u, 0x00000001u, 0x007FFFFFu, 0x00800000u, 0x3F800000u, 0x7F7FFFFEu}) {
         expect_midpoint_texts(float_of(bits));
     }
@@ -112,11 +113,11 @@ TEST_F(ScanOracle, LargestFloatsAndJustPast) {
                              "1.7976931348623157e308", "1.7976931348623159e308", "1e309"}) {
         expect(text);
     }
-    for (int n = 0; n < 2000; ++n) expect("3.40282" + digits(below(40)) + "e38");
+    for (int n = 0; n < samples(2000); ++n) expect("3.40282" + digits(below(40)) + "e38");
 }
 
 TEST_F(ScanOracle, SubnormalsAndUnderflow) {
-    for (int n = 0; n < 20000; ++n) {
+    for (int n = 0; n < samples(20000); ++n) {
         expect(digits(1) + "." + digits(below(30)) + "e-" + std::to_string(38 + below(10)));
         expect("0." + std::string(37 + below(12), '0') + digits(1 + below(20)));
     }
@@ -126,7 +127,7 @@ TEST_F(ScanOracle, SubnormalsAndUnderflow) {
 }
 
 TEST_F(ScanOracle, LongMantissasUpToAndPastTheCap) {
-    for (int n = 0; n < 3000; ++n) {
+    for (int n = 0; n < samples(3000); ++n) {
         const std::size_t length = 300 + below(120);
         std::string text = below(2) ? "-" : "";
         text += digits(length);
@@ -140,7 +141,7 @@ TEST_F(ScanOracle, LongMantissasUpToAndPastTheCap) {
 TEST_F(ScanOracle, ExponentsWithoutDigits) {
     const char* markers[] = {"e", "E", "e+", "e-", "E+", "E-"};
     const char* after[] = {"", "b", " ", "\n", "e", ".", "+", "x"};
-    for (int n = 0; n < 20000; ++n) {
+    for (int n = 0; n < samples(20000); ++n) {
         std::string text = digits(1 + below(6));
         if (below(2)) text.append(".").append(digits(below(4)));
         expect(text.append(markers[below(6)]).append(after[below(8)]));
@@ -185,7 +186,7 @@ TEST_F(OneOperationPath, LeavesTheRestToTheGeneralConversion) {
 
 TEST_F(OneOperationPath, EveryTextItTakesGivesTheNearestDouble) {
     int took = 0;
-    for (int n = 0; n < 200000; ++n) {
+    for (int n = 0; n < samples(200000); ++n) {
         std::string number = digits(1 + below(19));
         if (below(2)) number.insert(below(number.size() + 1), ".");
         const std::string text =
