@@ -126,3 +126,25 @@ set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}")
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build/" "/out/" "__pycache__/")
 include(CPack)
+
+# The download for Linux on one CPU (cmake/linux_tarball.cmake), made with every build of a static program that
+# asks for it: the presets linux-x86_64-musl, linux-aarch64 and linux-armhf do.
+option(KORVANE2_LINUX_TARBALL "Make korvane2-VERSION-linux-ARCH.tar.gz from the (static) program" OFF)
+if(KORVANE2_LINUX_TARBALL)
+  set(linux_arch ${CMAKE_SYSTEM_PROCESSOR})
+  if(linux_arch MATCHES "^arm")
+    set(linux_arch armhf)  # Debian's name for 32-bit ARM with hardware floating point, as the cross compiler builds
+  endif()
+  set(KORVANE2_LINUX_TARBALL_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${linux_arch})
+  add_custom_command(OUTPUT ${KORVANE2_LINUX_TARBALL_NAME}.tar.gz
+                     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:korvane2> -DSTRIP=${CMAKE_STRIP}
+                             -DMANUAL=${CMAKE_CURRENT_BINARY_DIR}/korvane2.1
+                             -DREADME=${CMAKE_CURRENT_SOURCE_DIR}/doc/README-linux.txt
+                             -DLICENSE=${CMAKE_CURRENT_SOURCE_DIR}/LICENSE -DTOP=${KORVANE2_LINUX_TARBALL_NAME}
+                             -DEPOCH=${source_date_epoch} -DOUT=${CMAKE_CURRENT_BINARY_DIR}
+                             -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/linux_tarball.cmake
+                     DEPENDS korvane2 ${CMAKE_CURRENT_BINARY_DIR}/korvane2.1 doc/README-linux.txt LICENSE
+                             cmake/linux_tarball.cmake
+                     COMMENT "Making ${KORVANE2_LINUX_TARBALL_NAME}.tar.gz" VERBATIM)
+  add_custom_target(linux_tarball ALL DEPENDS ${KORVANE2_LINUX_TARBALL_NAME}.tar.gz)
+endif()

@@ -2,7 +2,8 @@
 # Installs what the test suite needs and this machine lacks (Debian packages), then builds and runs the whole
 # suite with both compilers, so that neither can rot: optimised by g++ as released, optimised by clang (with the
 # fuzzer, which only clang has), and under AddressSanitizer and UndefinedBehaviorSanitizer by clang and by g++;
-# then the Windows console version, cross-compiled by MinGW-w64, under Wine, and the MS-DOS version in DOSBox.
+# then the Windows console version, cross-compiled by MinGW-w64, under Wine, and the MS-DOS version in DOSBox;
+# then Linux on other CPUs, cross-compiled by Debian's compilers, under qemu, and the static program against musl.
 # Every preset here requires every part: a missing dependency stops the run instead of skipping tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,9 @@ packages=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev lib
           libclang-rt-14-dev groff-base man-db dpkg-dev file lintian git
           g++-mingw-w64-x86-64-posix wine64 wine
           g++-i686-linux-gnu dosbox qemu-user-static
-          emscripten chromium python3-websocket)
+          emscripten chromium python3-websocket
+          g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
+          g++-riscv64-linux-gnu musl-tools)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$package")
@@ -47,6 +50,8 @@ suite windows tests/windows/windows.sh
 suite dos cmake --workflow --preset dos
 # The web page: WebAssembly by emscripten, under node and in headless chromium.
 suite web cmake --workflow --preset web
+# Linux on other CPUs (x87, ARM, big-endian, RISC-V) under qemu, and the static program against musl.
+suite cross tests/cross/cross.sh
 
 summary_line=$(printf '%s, ' "${summary[@]}")
 echo "Suites: ${summary_line%, }"

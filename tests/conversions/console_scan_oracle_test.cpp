@@ -194,7 +194,7 @@ TEST_F(OneOperationPath, EveryTextItTakesGivesTheNearestDouble) {
         took += taken(text);
         if (HasFailure()) break;
     }
-    EXPECT_GT(took, 50000);  // the edges above are not all it was tried on
+    EXPECT_GT(took, samples(50000));  // the edges above are not all it was tried on
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Checks the download for Linux on one CPU: korvane2-VERSION-linux-ARCH.tar.gz in the build folder holds one
+# folder of its own name with the program (static, for that CPU), the manual page, the user's text for Linux and
+# the licence; the text names this file for its machines; and the program, unpacked and started (through the
+# emulator, when one is given), answers a dialogue.
+#
+# Usage: linux_tarball.sh BUILD_FOLDER ARCH [EMULATOR...]
+set -euo pipefail
+build=$1
+arch=$2
+shift 2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "$*"; exit 1; }
+
+tarball=$(ls "$build"/korvane2-*-linux-"$arch".tar.gz)
+name=$(basename "$tarball" .tar.gz)
+[[ "$name" =~ ^korvane2-[0-9]+\.[0-9]+\.[0-9]+-linux-$arch$ ]] || fail "archive name: $name"
+held=$(tar -tzvf "$tarball" | awk '{ print $1, $2, $6 }' | sort | tr '\n' ';')
+expected="-rw-r--r-- 0/0 $name/LICENSE;-rw-r--r-- 0/0 $name/README.txt;-rw-r--r-- 0/0 $name/korvane2.1;"
+expected+="-rwxr-xr-x 0/0 $name/korvane2;drwxr-xr-x 0/0 $name/;"
+[ "$held" = "$expected" ] || fail "the archive holds: $held"
+tar -xzf "$tarball" -C "$scratch"
+top=$scratch/$name
+
+case $arch in
+  x86_64) machine="x86-64" ;;
+  aarch64) machine="ARM aarch64" ;;
+  armhf) machine="ARM, EABI5" ;;
+  *) fail "no machine known for $arch" ;;
+esac
+description=$(file -b "$top/korvane2")
+[[ "$description" == *"$machine"* && "$description" == *"statically linked"* && "$description" == *stripped* &&
+   "$description" != *"not stripped"* ]] || fail "korvane2 is $description"
+grep -q "^korvane2 for Linux" "$top/README.txt" || fail "README.txt is not the user's text for Linux"
+grep -q "korvane2-VERSION-linux-$arch.tar.gz" "$top/README.txt" || fail "README.txt does not say who takes $name"
+grep -q "MIT License" "$top/LICENSE" || fail "LICENSE is not the licence"
+grep -q '^\.TH KORVANE2 1 .*"korvane2 [0-9.]*"' "$top/korvane2.1" || fail "korvane2.1 is not the manual page"
+
+out=$(cd "$top" && printf '112.345b\nq\n' | "$@" ./korvane2)
+[[ "$out" == *"       At Bristol, at 112.345 mph, the time in seconds = 17.987"* ]] || fail "the program: $out"
+[[ "$out" == *"Thank you for using KORVANE2!"* ]] || fail "the program did not quit: $out"
+echo "$name.tar.gz: $(tr ';' ' ' <<<"$held"); its program ($description) answered"
