@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "float_bits.h"
 #include "sample_size.h"
@@ -173,6 +174,22 @@ TEST_F(OneOperationPath, TakesWhatOneOperationRoundsExactly) {
          {"112.345", "-0.5", "0", "-0", "0e999", "9007199254740992", "9007199254740992e22", "9007199254740992e-22",
           "1e22", "1e-22", "1234567890123456e-22", ".000000000000000000001", "4.940656458412465e-5"}) {
         EXPECT_TRUE(taken(text)) << text;
+    }
+}
+
+TEST_F(OneOperationPath, RoundsOnceWhereTheX87WouldRoundTwice) {
+    // Quotients and products whose exact value, rounded to the x87's 64-bit significand first, lands on a midpoint
+    // between two doubles and then rounds the wrong way: the path must round them once, to 53 bits.
+    const std::pair<const char*, double> cases[] = {
+        {"672139400.3864519", 0x1.4080444317741p+29},     {"1379.345148709", 0x1.58d616ea9c5a5p+10},
+        {"6258.172769556812", 0x1.8722c3aa02c41p+12},     {"6318063940267363e13", 0x1.984b9999f0b11p+95},
+        {"5032351048926303e10", 0x1.4d0357c283b8dp+85},   {"8254343851976534e16", 0x1.04760f025e6a7p+106},
+    };
+    for (const auto& [text, want] : cases) {
+        EXPECT_TRUE(taken(text)) << text;
+        double value = 0;
+        one_operation_double(text, text + std::strlen(text), &value);
+        EXPECT_EQ(bits_of_double(value), bits_of_double(want)) << text << ": got " << std::hexfloat << value;
     }
 }
 

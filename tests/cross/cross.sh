@@ -24,7 +24,10 @@ run_target() {
     CMAKE_BUILD_PARALLEL_LEVEL=$cores CTEST_PARALLEL_LEVEL=$cores cmake --workflow --preset "$workflow" --fresh \
       >>"$log" 2>&1 || { verdict=FAILED; break; }
   done
-  echo "linux-$target $verdict ($((SECONDS - began)) s)" >>"$log"
+  local cpu
+  times >"$log.times"  # not in a pipe: a subshell would count none of this shell's children
+  cpu=$(tail -1 "$log.times" | awk '{ gsub("[ms]", " "); print int($1 * 60 + $2 + $3 * 60 + $4) }')
+  echo "linux-$target $verdict ($((SECONDS - began)) s, $cpu s of CPU)" >>"$log"
 }
 export -f run_target
 export cores
@@ -48,5 +51,7 @@ for target in "${targets[@]}"; do
   fi
   previous_skips=$skips
 done
-echo "the cross builds and their tests took $((SECONDS - started)) s on $cores cores"
+times >build/cross.times
+cpu=$(tail -1 build/cross.times | awk '{ gsub("[ms]", " "); print int($1 * 60 + $2 + $3 * 60 + $4) }')
+echo "the cross builds and their tests took $((SECONDS - started)) s on $cores cores, $cpu s of CPU"
 exit "$failed"
