@@ -13,7 +13,7 @@
 
 namespace {
 
-using platform::buffer_size;
+constexpr std::size_t buffer_size = 64 * 1024;
 
 // Output not yet written: output[0, output_used).
 char output[buffer_size];
@@ -128,10 +128,7 @@ namespace {
 [[gnu::noinline]] int print_slowly(ConsoleFormat<> text) {
     if (clear_pending) do_pending_clear();
     if (text.size() == 0) {  // marking time: what was printed before must be on the screen meanwhile
-        if (output_used != 0) {
-            console_flush();
-            platform::show_output();
-        }
+        console_flush();
         return 0;
     }
     if (!text.plain()) return console_printf_arguments(text.text());
