@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -412,6 +413,23 @@ TEST_F(ScreenStartedOtherwise, OutputIntoAPipeHasNoEscapeSequenceWhateverTheInpu
     terminal.type("q\r");
     expect_exit_status(0);
     EXPECT_EQ(terminal.piped_output(), dialogue({bristol_112}, true));
+}
+
+// Giving back what was read ahead is for the input to decide: a file gives it back to its next reader though the
+// output is a terminal. The test shares the open file, and so its offset, with the program.
+TEST_F(ScreenStartedOtherwise, InputFileIsGivenBackWhateverTheOutput) {
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const std::string input = "112.345b\nq\nfor the next reader\n";
+    ASSERT_EQ(std::fwrite(input.data(), 1, input.size(), file), input.size());
+    ASSERT_EQ(std::fflush(file), 0);
+    ASSERT_EQ(lseek(fileno(file), 0, SEEK_SET), 0);
+    terminal.start({.input_fd = fileno(file)});
+    expect_exit_status(0);
+    char rest[64];
+    const ssize_t n = read(fileno(file), rest, sizeof rest);
+    EXPECT_EQ(std::string(rest, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "\nfor the next reader\n");
+    std::fclose(file);
 }
 
 // The signal handlers are the screen's too: a run whose output is a pipe takes no signal, and SIGTERM leaves in

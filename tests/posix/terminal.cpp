@@ -85,6 +85,7 @@ void Terminal::start(Start how) {
         }
         if (how.input_piped) dup2(input[0], STDIN_FILENO);
         if (how.output_piped) dup2(output[1], STDOUT_FILENO);
+        if (how.input_fd >= 0) dup2(how.input_fd, STDIN_FILENO);
         if (how.input_path != nullptr) {
             const int file = open(how.input_path, O_RDONLY);
             if (file < 0) _exit(126);

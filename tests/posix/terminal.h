@@ -36,6 +36,7 @@ public:
         int failing_write = 0;            // the program's write to its standard output of this number fails (EIO)
         bool input_piped = false;         // its standard input is a pipe from the test (send, end_input)
         const char* input_path = nullptr;  // its standard input is this file, opened for reading
+        int input_fd = -1;                 // its standard input is this descriptor of the test's, and its open file
         bool output_piped = false;        // its standard output is a pipe to the test (piped_output)
     };
     void start(Start how);
