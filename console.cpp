@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t buffer_size = 64 * 1024;
+using platform::buffer_size;
 
 // Output not yet written: output[0, output_used).
 char output[buffer_size];
@@ -128,7 +128,10 @@ namespace {
 [[gnu::noinline]] int print_slowly(ConsoleFormat<> text) {
     if (clear_pending) do_pending_clear();
     if (text.size() == 0) {  // marking time: what was printed before must be on the screen meanwhile
-        console_flush();
+        if (output_used != 0) {
+            console_flush();
+            platform::show_output();
+        }
         return 0;
     }
     if (!text.plain()) return console_printf_arguments(text.text());
