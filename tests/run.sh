@@ -3,7 +3,9 @@
 # suite with both compilers, so that neither can rot: optimised by g++ as released, optimised by clang (with the
 # fuzzer, which only clang has), and under AddressSanitizer and UndefinedBehaviorSanitizer by clang and by g++;
 # then the Windows console version, cross-compiled by MinGW-w64, under Wine, and the MS-DOS version in DOSBox;
-# then Linux on other CPUs, cross-compiled by Debian's compilers, under qemu, and the static program against musl.
+# then Linux on other CPUs, cross-compiled by Debian's compilers, under qemu, and the static program against musl;
+# and the web page, compiled to WebAssembly by emscripten, under node and in headless chromium (npm installs its
+# terminal, pinned by web/package-lock.json, into the build folder; node and npm must be on the machine already).
 # Every preset here requires every part: a missing dependency stops the run instead of skipping tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
