@@ -47,6 +47,7 @@ foreach(shard 0 1)
   set_tests_properties(Web.PipedThroughNode${shard} PROPERTIES
                        ENVIRONMENT "GTEST_TOTAL_SHARDS=2;GTEST_SHARD_INDEX=${shard}" TIMEOUT 900)
 endforeach()
+add_test(NAME Web.NodeOnATerminal COMMAND ${native}/korvane2_node_terminal_tests)
 add_test(NAME Web.Page COMMAND ${native}/korvane2_page_tests)
 set_tests_properties(Web.Page PROPERTIES TIMEOUT 600)
 

@@ -1,0 +1,86 @@
+// `node korvane2.js` with a terminal as its output clears the screen as the POSIX program does: the same escape
+// sequences, grey on black for every clear but the last, which is in the terminal's own colours. (With a pipe,
+// the shared dialogue tables show that it writes no clears at all.)
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "dialogue_texts.h"
+
+namespace {
+
+struct TerminalRun {
+    std::string out;
+    int status = -1;
+};
+
+// Runs the program on a pseudo-terminal, types the input once the first prompt is there, and collects everything
+// it writes until it ends, with a deadline and a cap.
+TerminalRun run_on_terminal(const std::string& input) {
+    TerminalRun run;
+    int terminal = -1;
+    winsize size{25, 80, 0, 0};
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+    if (pid < 0) {
+        ADD_FAILURE() << "forkpty failed";
+        return run;
+    }
+    if (pid == 0) {
+        execl(KORVANE2_RUNNER, KORVANE2_RUNNER, KORVANE2_PATH, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    bool typed = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        if (std::chrono::steady_clock::now() > end || run.out.size() > (1 << 20)) {
+            kill(pid, SIGKILL);
+            ADD_FAILURE() << "no end within the deadline or the cap, after " << run.out.size() << " bytes";
+            break;
+        }
+        pollfd ready{terminal, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char buffer[65536];
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break;  // EIO: the program has ended and closed the terminal
+        run.out.append(buffer, static_cast<std::size_t>(n));
+        if (!typed && run.out.size() >= prompt.size() && run.out.ends_with(prompt)) {
+            typed = true;
+            if (write(terminal, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+                ADD_FAILURE() << "typing";
+            }
+        }
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The terminal's echo of the typed line and its line end.
+std::string echo(const std::string& line) { return line + "\r\n"; }
+
+// What the program writes reaches the terminal with each newline as CR LF.
+std::string on_terminal(const std::string& text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+TEST(NodeOnATerminal, ClearsAsThePosixProgramDoes) {
+    // Both lines are typed at the first prompt, and the terminal echoes them at once, before the program reads.
+    const TerminalRun run = run_on_terminal("112.345b\nq\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, on_terminal(clear_screen + menu) + echo("112.345b") + echo("q") +
+                           on_terminal(after_letter + clear_screen + bristol_112 + menu + after_letter + clear_screen +
+                                       banner + last_clear));
+}
+
+}  // namespace
