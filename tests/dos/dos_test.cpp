@@ -91,15 +91,19 @@ TEST(DosExit, UnusableStreamsEndWithAMessageAndStatus1) {
     }
 }
 
-// A .COM holds its data and stack in the memory DOS gives it, up to 64 KB: with less than its data and a stack
-// need, it says so before it touches any memory beyond that block.
+// A .COM holds its data and stack in the memory DOS gives it, up to 64 KB. With 20 KB the program's data does
+// not fit; with 32 KB the data does but not its stack of 8 KiB. Either way it says so before it touches any
+// memory beyond that block.
 TEST(DosExit, TooLittleMemoryEndsWithAMessageAndStatus1) {
-    DosOptions tight;
-    tight.tight_memory = true;
-    const DosOutcome run = run_in_dosbox("112.345b\nq\n", tight);
-    EXPECT_EQ(run.err, "korvane2: not enough memory: this program needs 48 KB\r\n");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
+    for (const int kb : {20, 32}) {
+        SCOPED_TRACE(std::to_string(kb) + " KB");
+        DosOptions tight;
+        tight.memory_kb = kb;
+        const DosOutcome run = run_in_dosbox("112.345b\nq\n", tight);
+        EXPECT_EQ(run.err, "korvane2: not enough memory: this program needs 48 KB\r\n");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 // The rows and the cursor a screen must show, and every cell the clear touched blank in light grey on black:

@@ -155,7 +155,8 @@ DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
     if (options.read_only_out) flags += " R";
     if (options.disk_full) flags += " F";
     if (options.closed_in) flags += " I";
-    if (options.tight_memory) flags += " M";
+    if (options.memory_kb == 20) flags += " M";
+    if (options.memory_kb == 32) flags += " N";
     if (!options.arguments.empty()) flags += " :" + options.arguments;
     write_file(scratch / "RUN.BAT", "HARNESS" + flags + " < IN.TXT" +
                                         (!options.screens    ? " > OUT.TXT"

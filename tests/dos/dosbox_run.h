@@ -16,7 +16,7 @@ struct DosOptions {
     bool read_only_out = false;       // R: the standard output is a file open for reading only
     bool disk_full = false;           // F: every write to the standard output writes nothing
     bool closed_in = false;           // I: the standard input is closed
-    bool tight_memory = false;        // M: the program gets about 20 KB of memory
+    int memory_kb = 0;                // M (20) or N (32): the program gets about that many KB of memory
     std::string arguments;            // the program's command line, after its name
     int deadline_seconds = 120;
 };

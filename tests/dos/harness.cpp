@@ -11,7 +11,8 @@
 //   touched shows; with L as well, the screen is first put into VGA's 50-row text mode;
 // - with R, the standard output is a file opened for reading only, so that every write fails; with F, every
 //   write to the standard output writes nothing, as on a full disk; with I, the standard input is closed; with
-//   M, the program gets a block of only about 20 KB of memory (DOSBox must give out no upper memory).
+//   M, the program gets a block of only about 20 KB of memory, with N about 32 KB (DOSBox must give out no
+//   upper memory).
 //
 // What follows a ':' on the harness's command line is the program's.
 //
@@ -159,7 +160,7 @@ namespace {
 
 std::uint16_t screens = 0xFFFF;  // the handle of SCREENS.DAT
 bool fifty_rows = false;
-bool tight_memory = false;
+std::uint16_t memory_left = 0;  // paragraphs, with M or N
 
 void record_screen(char kind, const std::uint8_t* cells, std::uint16_t cursor) {
     const std::uint8_t header[8] = {static_cast<std::uint8_t>(kind),
@@ -209,7 +210,8 @@ int main() {
         if (tail[i] == 'S') serve_lines = 1;
         if (tail[i] == 'L') fifty_rows = true;
         if (tail[i] == 'I') close(dos::standard_input);
-        if (tail[i] == 'M') tight_memory = true;
+        if (tail[i] == 'M') memory_left = 0x500;
+        if (tail[i] == 'N') memory_left = 0x800;
         if (tail[i] == 'F') disk_full = 1;
         if (tail[i] == 'R') {
             close(create("READONLY.TXT"));
@@ -227,14 +229,14 @@ int main() {
     shrink.ax = 0x4A00;
     shrink.bx = 0x1000;
     dos::int21(shrink);
-    if (tight_memory) {  // take all the free memory but 20 KB (500h paragraphs), which the program then gets
+    if (memory_left != 0) {  // take all the free memory but that much, which the program then gets
         dos::Registers largest;
         largest.ax = 0x4800;
         largest.bx = 0xFFFF;
         dos::int21(largest);
         dos::Registers take;
         take.ax = 0x4800;
-        take.bx = static_cast<std::uint16_t>(largest.bx - 0x500);
+        take.bx = static_cast<std::uint16_t>(largest.bx - memory_left);
         dos::int21(take);
     }
 
