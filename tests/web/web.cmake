@@ -1,6 +1,6 @@
 # The tests of the web build: the conversions compiled to WebAssembly and run under node (through
 # CMAKE_CROSSCOMPILING_EMULATOR); the piped dialogue through `node korvane2.js`, by the POSIX harness built
-# natively; and the page itself in headless chromium.
+# natively, and the same on a pseudo-terminal; the page itself in headless chromium; and the site's files.
 
 # Every test program loads its code from beside it under node (see load_under_node.js). The tests' own code is
 # optimised lightly, the console's as the program ships it: emscripten's full optimisation of GoogleTest would
