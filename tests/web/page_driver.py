@@ -7,7 +7,8 @@ Serves SITE_DIR on a port of 127.0.0.1, starts chromium on about:blank, and then
 standard input; each answer is some lines and then the line "end" (or "error WHAT", and the driver ends):
 
   load                 opens the page afresh and waits until its terminal is there
-  again                presses the page's button that starts the program again, and waits as load does
+  again [keyboard]     presses the page's button that starts the program again (with the mouse, or by Tab and
+                       Enter), and waits as load does
   type TEXT            types TEXT (printable characters) as the keyboard does
   key NAME             presses Enter, Backspace, CtrlD or CtrlC
   paste TEXT           pastes TEXT from the clipboard; \\n, \\r, \\t and \\\\ in it stand for those characters
@@ -227,7 +228,12 @@ def main():
                                                "document.querySelectorAll('.xterm-rows > div').length === 25"),
                       "terminal on the page")
             elif command == "again":
-                browser.evaluate("window.korvane2Before = true; document.getElementById('again').click(); true")
+                browser.evaluate("window.korvane2Before = true")
+                if argument == "keyboard":
+                    browser.key("Tab", "Tab", 9, "\t")
+                    browser.key(*keys["Enter"])
+                else:
+                    browser.evaluate("document.getElementById('again').click()")
                 until(lambda: browser.evaluate("window.korvane2Before === undefined && "
                                                "document.readyState === 'complete' && "
                                                "document.querySelectorAll('.xterm-rows > div').length === 25"),

@@ -174,12 +174,22 @@ TEST_F(WebPage, CtrlDAfterCharactersHandsThemOverWithoutALineEnd) {
 }
 
 TEST_F(WebPage, StartAgainRunsTheProgramAfresh) {
+    enter("112.345b");
+    expect_answer(bristol_112);
     enter("q");
     expect_ended();
     page->command("again");
     expect_screen(menu_below(""), prompt_end, menu_prompt_row);
     enter("b");
     expect_answer(bad_speed);  // no speed carried over from the run before
+}
+
+TEST_F(WebPage, StartAgainIsReachedByTheKeyboard) {
+    page->command("key CtrlD");
+    expect_ended();
+    page->command("again keyboard");  // Tab from the ended terminal to the button, and Enter
+    expect_screen(menu_below(""), prompt_end, menu_prompt_row);
+    EXPECT_EQ(page->command("focused"), std::vector<std::string>{"yes"});
 }
 
 }  // namespace
