@@ -82,7 +82,11 @@ if (typeof window === 'object') {
       ended = true;
       term.options.disableStdin = true;
       term.write('\x1b[?25l');  // the terminal stays blank: no cursor inviting more typing
-      document.getElementById('ended').hidden = false;  // the keyboard stays where it was: typing starts nothing
+      // The keyboard leaves the terminal, which would keep Tab, for the page, and the terminal leaves the order
+      // of Tab: typing starts nothing, and Tab reaches the button that does.
+      term.blur();
+      if (term.textarea) term.textarea.tabIndex = -1;
+      document.getElementById('ended').hidden = false;
     };
 
     document.getElementById('again').addEventListener('click', function () { location.reload(); });
