@@ -415,6 +415,18 @@ TEST_F(ScreenStartedOtherwise, OutputIntoAPipeHasNoEscapeSequenceWhateverTheInpu
     EXPECT_EQ(terminal.piped_output(), dialogue({bristol_112}, true));
 }
 
+// A terminal left non-blocking (O_NONBLOCK on its open file, which the standard input and output share) by a
+// program before: the reads find no key yet, and the program waits for one instead of failing.
+TEST_F(ScreenStartedOtherwise, TerminalLeftNonBlockingIsWaitedFor) {
+    terminal.start({.nonblocking = true});
+    ASSERT_TRUE(terminal.wait_for_output(prompt));
+    answer("112.345b");
+    expect_menu_below(bristol_112);
+    terminal.type("q\r");
+    expect_exit_status(0);
+    expect_screen_left_as_found();
+}
+
 // Giving back what was read ahead is for the input to decide: a file gives it back to its next reader though the
 // output is a terminal. The test shares the open file, and so its offset, with the program.
 TEST_F(ScreenStartedOtherwise, InputFileIsGivenBackWhateverTheOutput) {

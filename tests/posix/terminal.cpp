@@ -83,6 +83,7 @@ void Terminal::start(Start how) {
             if (how.failing_write != 0) setenv("KORVANE2_FAILING_WRITE", std::to_string(how.failing_write).c_str(), 1);
             setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);  // a sanitized program comes first otherwise
         }
+        if (how.nonblocking) fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
         if (how.input_piped) dup2(input[0], STDIN_FILENO);
         if (how.output_piped) dup2(output[1], STDOUT_FILENO);
         if (how.input_fd >= 0) dup2(how.input_fd, STDIN_FILENO);

@@ -38,6 +38,7 @@ public:
         const char* input_path = nullptr;  // its standard input is this file, opened for reading
         int input_fd = -1;                 // its standard input is this descriptor of the test's, and its open file
         bool output_piped = false;        // its standard output is a pipe to the test (piped_output)
+        bool nonblocking = false;         // the terminal's open file is non-blocking, as a program may leave it
     };
     void start(Start how);
     void start() { start(Start{}); }
