@@ -444,6 +444,19 @@ TEST_F(ScreenStartedOtherwise, InputFileIsGivenBackWhateverTheOutput) {
     std::fclose(file);
 }
 
+// The terminal's colours go to the standard output, which the terminal is, not to the standard error: with the
+// error stream in a pipe, a signal's colours reach the terminal and the pipe stays empty.
+TEST_F(ScreenStartedOtherwise, ColoursGoToTheOutputNotTheErrorStream) {
+    terminal.start({.error_piped = true});
+    ASSERT_TRUE(terminal.wait_for_output(prompt));
+    kill(terminal.program(), SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(terminal.wait_for_exit(status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
+    EXPECT_TRUE(ends_with(terminal.output(), own_colours));
+    EXPECT_EQ(terminal.piped_error(), "");
+}
+
 // The signal handlers are the screen's too: a run whose output is a pipe takes no signal, and SIGTERM leaves in
 // the pipe the dialogue's text and nothing else.
 TEST_F(ScreenStartedOtherwise, PipedRunEndedBySigtermLeavesOnlyTheDialogue) {

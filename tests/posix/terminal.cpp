@@ -55,7 +55,9 @@ Terminal::~Terminal() {
     if (master_ >= 0) close(master_);
     if (report_ >= 0) close(report_);
     if (input_ >= 0) close(input_);
-    if (piped_ >= 0) close(piped_);
+    for (const Pipe& p : pipes_) {
+        if (p.fd >= 0) close(p.fd);
+    }
     vterm_free(vterm_);
 }
 
@@ -63,13 +65,14 @@ void Terminal::start(Start how) {
     winsize size{};
     size.ws_row = screen_rows;
     size.ws_col = screen_columns;
-    int report[2] = {-1, -1}, input[2] = {-1, -1}, output[2] = {-1, -1};
+    int report[2] = {-1, -1}, input[2] = {-1, -1}, output[2] = {-1, -1}, error[2] = {-1, -1};
     const auto open_pipe = [](bool wanted, int (&ends)[2]) {
         if (wanted && pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe: " + std::string(strerror(errno)));
     };
     open_pipe(how.as_job, report);
     open_pipe(how.input_piped, input);
     open_pipe(how.output_piped, output);
+    open_pipe(how.error_piped, error);
     child_ = forkpty(&master_, nullptr, nullptr, &size);
     if (child_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
     if (child_ == 0) {
@@ -86,6 +89,7 @@ void Terminal::start(Start how) {
         if (how.nonblocking) fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
         if (how.input_piped) dup2(input[0], STDIN_FILENO);
         if (how.output_piped) dup2(output[1], STDOUT_FILENO);
+        if (how.error_piped) dup2(error[1], STDERR_FILENO);
         if (how.input_fd >= 0) dup2(how.input_fd, STDIN_FILENO);
         if (how.input_path != nullptr) {
             const int file = open(how.input_path, O_RDONLY);
@@ -111,11 +115,14 @@ void Terminal::start(Start how) {
         close(input[0]);
         input_ = input[1];
     }
-    if (how.output_piped) {
-        close(output[1]);
-        piped_ = output[0];
-        fcntl(piped_, F_SETFL, O_NONBLOCK);
-    }
+    const auto take_pipe = [](bool piped, const int (&ends)[2], Pipe& p) {
+        if (!piped) return;
+        close(ends[1]);
+        p.fd = ends[0];
+        fcntl(p.fd, F_SETFL, O_NONBLOCK);
+    };
+    take_pipe(how.output_piped, output, pipes_[0]);
+    take_pipe(how.error_piped, error, pipes_[1]);
     if (how.as_job) {
         close(report[1]);
         report_ = report[0];
@@ -182,9 +189,9 @@ void Terminal::type(std::string_view keys) {
 }
 
 bool Terminal::pump(std::chrono::milliseconds wait) {
-    if (closed_ && piped_ < 0) return false;
-    pollfd ready[2] = {{closed_ ? -1 : master_, POLLIN, 0}, {piped_, POLLIN, 0}};
-    poll(ready, 2, static_cast<int>(wait.count()));
+    if (closed_ && pipes_[0].fd < 0 && pipes_[1].fd < 0) return false;
+    pollfd ready[3] = {{closed_ ? -1 : master_, POLLIN, 0}, {pipes_[0].fd, POLLIN, 0}, {pipes_[1].fd, POLLIN, 0}};
+    poll(ready, 3, static_cast<int>(wait.count()));
     char buffer[65536];
     while (!closed_) {
         const ssize_t n = read(master_, buffer, sizeof buffer);
@@ -197,18 +204,20 @@ bool Terminal::pump(std::chrono::milliseconds wait) {
             closed_ = true;  // EIO: the program's side is closed, and all it wrote has been read
         }
     }
-    while (piped_ >= 0) {
-        const ssize_t n = read(piped_, buffer, sizeof buffer);
-        if (n > 0) {
-            piped_output_.append(buffer, static_cast<std::size_t>(n));
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            break;
-        } else {
-            close(piped_);  // the end of the output: every writer has closed it
-            piped_ = -1;
+    for (Pipe& p : pipes_) {
+        while (p.fd >= 0) {
+            const ssize_t n = read(p.fd, buffer, sizeof buffer);
+            if (n > 0) {
+                p.bytes.append(buffer, static_cast<std::size_t>(n));
+            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                break;
+            } else {
+                close(p.fd);  // the end of the pipe: every writer has closed it
+                p.fd = -1;
+            }
         }
     }
-    return !closed_ || piped_ >= 0;
+    return !closed_ || pipes_[0].fd >= 0 || pipes_[1].fd >= 0;
 }
 
 testing::AssertionResult Terminal::wait_for(const std::string& stream, std::string_view text, int times) {
@@ -219,7 +228,7 @@ testing::AssertionResult Terminal::wait_for(const std::string& stream, std::stri
             return testing::AssertionFailure() << "waited for \"" << text << "\" " << times << " times; saw "
                                                << occurrences(stream, text) << ". The screen:\n"
                                                << screen() << "The output pipe held:\n"
-                                               << piped_output_;
+                                               << pipes_[0].bytes;
         }
     }
     return testing::AssertionSuccess();

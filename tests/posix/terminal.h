@@ -38,6 +38,7 @@ public:
         const char* input_path = nullptr;  // its standard input is this file, opened for reading
         int input_fd = -1;                 // its standard input is this descriptor of the test's, and its open file
         bool output_piped = false;        // its standard output is a pipe to the test (piped_output)
+        bool error_piped = false;         // its standard error is a pipe to the test (piped_error)
         bool nonblocking = false;         // the terminal's open file is non-blocking, as a program may leave it
     };
     void start(Start how);
@@ -69,9 +70,11 @@ public:
     const std::string& output() const { return output_; }  // every byte the program wrote to the terminal
     // For a program whose output is piped: waits until that output holds text; every byte of it.
     testing::AssertionResult wait_for_piped_output(std::string_view text, int times = 1) {
-        return wait_for(piped_output_, text, times);
+        return wait_for(pipes_[0].bytes, text, times);
     }
-    const std::string& piped_output() const { return piped_output_; }
+    const std::string& piped_output() const { return pipes_[0].bytes; }
+    // For a program whose standard error is piped: every byte of it.
+    const std::string& piped_error() const { return pipes_[1].bytes; }
 
 private:
     // Renders what arrived, and takes in what came down the output pipe; false once the program's side of the
@@ -90,8 +93,11 @@ private:
     bool closed_ = false;
     std::string output_;
     int input_ = -1;   // the test's end of the input pipe
-    int piped_ = -1;   // the test's end of the output pipe, until it has ended
-    std::string piped_output_;
+    struct Pipe {
+        int fd = -1;  // the test's end, until the pipe has ended
+        std::string bytes;
+    };
+    Pipe pipes_[2];  // the program's standard output and error, when they are piped
 };
 
 // The records of a write log: the bytes of each write the program made to its standard output, in order.
