@@ -5,7 +5,9 @@
 #   - a change, its lines
 #     continued with two blanks
 #
-# Usage: cmake -DNEWS=path -DOUT=path -DMAINTAINER="Name <address>" -P debian_changelog.cmake
+# The first entry is the version being built: a NEWS that has not caught up with the version stops the build.
+#
+# Usage: cmake -DNEWS=path -DOUT=path -DMAINTAINER="Name <address>" -DVERSION=x.y.z -P debian_changelog.cmake
 file(STRINGS "${NEWS}" lines)
 set(out "")
 set(footer "")
@@ -26,6 +28,9 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([a-z0-9]+) ([0-9.]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9]) ([0-9][0-9]:[0-9][0-9]) UTC\\)$")
     set(package ${CMAKE_MATCH_1})
     set(version ${CMAKE_MATCH_2})
+    if(out STREQUAL "" AND NOT version STREQUAL VERSION)
+      message(FATAL_ERROR "NEWS: its latest entry is ${version}, but this is version ${VERSION}")
+    endif()
     set(year ${CMAKE_MATCH_3})
     set(day_text ${CMAKE_MATCH_5})
     set(time ${CMAKE_MATCH_6})

@@ -59,6 +59,7 @@ if(GZIP)
   add_custom_command(OUTPUT changelog.gz
                      COMMAND ${CMAKE_COMMAND} -DNEWS=${CMAKE_CURRENT_SOURCE_DIR}/NEWS
                              -DOUT=${CMAKE_CURRENT_BINARY_DIR}/changelog -DMAINTAINER=${KORVANE2_MAINTAINER}
+                             -DVERSION=${PROJECT_VERSION}
                              -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian_changelog.cmake
                      COMMAND ${GZIP} -9nf changelog
                      DEPENDS NEWS cmake/debian_changelog.cmake
