@@ -99,7 +99,8 @@ TEST(ConsolePrintf, PrintsTheLongestNumberWhole) {
 TEST(ConsolePrintf, CountsTheSameOnEveryPath) {
     // With a clear pending, or with too little room left in the buffer, a call takes the slow way, and still
     // returns what it printed.
-    const std::string long_text(65530, 'x');
+    // The 12 bytes before it and the long text leave 4 bytes of the 64 KiB buffer for the 9 of the last text.
+    const std::string long_text(65520, 'x');
     const std::string out = printed([&] {
         console_clear();
         const int plain = console_printf("lap\n");
@@ -113,7 +114,7 @@ TEST(ConsolePrintf, CountsTheSameOnEveryPath) {
                               " " + std::to_string(whole_buffer) + " " + std::to_string(past_the_buffer))
                                  .c_str());
     });
-    EXPECT_TRUE(out == "lap\n%Bristol" + long_text + "lap time\n4 1 7 65530 9") << out.size() << " bytes";
+    EXPECT_TRUE(out == "lap\n%Bristol" + long_text + "lap time\n4 1 7 65520 9") << out.size() << " bytes";
 }
 
 // console_scanf returns the number of values it stored, or EOF when the input ended before the first conversion
