@@ -28,10 +28,9 @@
 namespace {
 
 // The exact length of a lap of each track, in the order of the tests' table of tracks.
-const std::uint32_t length_bits[19] = {0x3FC74930, 0x3F0FB385, 0x3FC4D14A, 0x3FB42A67, 0x3F837FD8,
-                                       0x402135C2, 0x3F89BD38, 0x3F10EA3A, 0x400146BF, 0x3F8416F0,
-                                       0x3F81A858, 0x3F260978, 0x3F831761, 0x40213754, 0x3F4A9132,
-                                       0x3F81C9A7, 0x402157B4, 0x402CEBD1, 0x401B6677};
+const std::uint32_t length_bits[] = {0x3FC74930, 0x3F0FB385, 0x3FC4D14A, 0x3FB42A67, 0x3F837FD8, 0x402135C2, 0x3F89BD38,
+                                     0x3F10EA3A, 0x400146BF, 0x3F8416F0, 0x3F81A858, 0x3F260978, 0x3F831761, 0x40213754,
+                                     0x3F4A9132, 0x3F81C9A7, 0x402157B4, 0x402CEBD1, 0x401B6677};
 static_assert(std::size(tracks) == std::size(length_bits));
 
 // The answer to a speed text at a track: the speed is the text's nearest double rounded to a float; a speed
@@ -128,8 +127,8 @@ const LongDialogue& long_dialogue() {
             texts.add(text);
         }
         for (std::size_t i = 0; i < texts.all.size(); ++i) {
-            d.input += texts.all[i] + tracks[i % 19].letter + "\r\n";
-            d.answers.push_back(answer(texts.all[i], i % 19));
+            d.input += texts.all[i] + tracks[i % std::size(tracks)].letter + "\r\n";
+            d.answers.push_back(answer(texts.all[i], i % std::size(tracks)));
         }
         d.input += "q\r\n";
         return d;
@@ -144,7 +143,8 @@ void expect_answers(const std::string& out, const LongDialogue& d) {
     for (std::size_t i = 0; i < d.answers.size(); ++i) {
         const std::string expected = after_letter + d.answers[i] + menu;
         if (out.compare(at, expected.size(), expected) != 0) {
-            FAIL() << "the answer to line " << i + 1 << ", \"" << d.texts.all[i] << tracks[i % 19].letter << "\", is\n"
+            FAIL() << "the answer to line " << i + 1 << ", \"" << d.texts.all[i] << tracks[i % std::size(tracks)].letter
+                   << "\", is\n"
                    << out.substr(at, after_letter.size() + d.answers[i].size()) << "not\n"
                    << expected.substr(0, after_letter.size() + d.answers[i].size());
         }
