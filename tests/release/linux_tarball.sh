@@ -5,13 +5,10 @@
 # emulator, when one is given), answers a dialogue.
 #
 # Usage: linux_tarball.sh BUILD_FOLDER ARCH [EMULATOR...]
-set -euo pipefail
+source "$(dirname "$0")/release_test.sh"
 build=$1
 arch=$2
 shift 2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "$*"; exit 1; }
 
 tarball=$(ls "$build"/korvane2-*-linux-"$arch".tar.gz)
 name=$(basename "$tarball" .tar.gz)
@@ -37,7 +34,5 @@ grep -q "korvane2-VERSION-linux-$arch.tar.gz" "$top/README.txt" || fail "README.
 grep -q "MIT License" "$top/LICENSE" || fail "LICENSE is not the licence"
 grep -q '^\.TH KORVANE2 1 .*"korvane2 [0-9.]*"' "$top/korvane2.1" || fail "korvane2.1 is not the manual page"
 
-out=$(cd "$top" && printf '112.345b\nq\n' | "$@" ./korvane2)
-[[ "$out" == *"       At Bristol, at 112.345 mph, the time in seconds = 17.987"* ]] || fail "the program: $out"
-[[ "$out" == *"Thank you for using KORVANE2!"* ]] || fail "the program did not quit: $out"
+(cd "$top" && expect_dialogue_answered "the program" "$@" ./korvane2)
 echo "$name.tar.gz: $(tr ';' ' ' <<<"$held"); its program ($description) answered"

@@ -4,12 +4,9 @@
 # byte for byte, unpacks it into a scratch root and runs the installed program through a short piped dialogue.
 #
 # Usage: package.sh BUILD_FOLDER SOURCE_FOLDER
-set -euo pipefail
+source "$(dirname "$0")/release_test.sh"
 build=$1
 source=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "$*"; exit 1; }
 
 DESTDIR="$scratch/stage" cmake --install "$build" --prefix /opt/korvane2 >/dev/null
 stage=$scratch/stage/opt/korvane2
@@ -48,7 +45,5 @@ root=$scratch/root/usr/share
 grep -q '^License: Expat$' "$root/doc/korvane2/copyright" || fail "the copyright file names no licence"
 zcat "$root/doc/korvane2/changelog.gz" | head -1 | grep -q "^korvane2 ($(field Version)) " ||
   fail "the changelog does not start with this version"
-out=$(printf '112.345b\nq\n' | "$scratch/root/usr/bin/korvane2")
-[[ "$out" == *"       At Bristol, at 112.345 mph, the time in seconds = 17.987"* ]] || fail "installed program: $out"
-[[ "$out" == *KORVANE2* ]] || fail "installed program did not quit: $out"
+expect_dialogue_answered "the installed program" "$scratch/root/usr/bin/korvane2"
 echo "installed, packaged ($(field Depends)), lintian-clean, reproducible and run"

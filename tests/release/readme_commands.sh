@@ -5,11 +5,8 @@
 # documents, the Debian package, the source archive, and that the user's build keeps warnings as warnings.
 #
 # Usage: readme_commands.sh SOURCE_FOLDER
-set -euo pipefail
+source "$(dirname "$0")/release_test.sh"
 source=$(cd "$1" && pwd)
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "$*"; exit 1; }
 
 copy=$scratch/korvane2
 mkdir "$copy"
@@ -31,8 +28,11 @@ block_after() {
 first=$(sed -n '/^```sh$/{n;p;q}' "$copy/README.md")
 [ "$first" = "cmake --preset program && cmake --build --preset program && build/program/korvane2" ] ||
   fail "the README's first command is now: $first"
-out=$(cd "$copy" && echo 112.345b | bash -c "$first" 2>&1) || fail "the first command failed: $out"
-[[ "$out" == *"       At Bristol, at 112.345 mph, the time in seconds = 17.987"* ]] || fail "the first command: $out"
+# The first command builds, then starts the program: the build gets its time, the program the usual deadline.
+build_command=${first% && build/program/korvane2}
+(cd "$copy" && timeout -k 5 900 bash -c "$build_command" >"$scratch/log" 2>&1) ||
+  fail "the first command's build failed: $(tail -20 "$scratch/log")"
+(cd "$copy" && expect_dialogue_answered "the first command's program" build/program/korvane2)
 grep -q '^KORVANE2_WERROR:BOOL=OFF$' "$copy/build/program/CMakeCache.txt" ||
   fail "the program preset turns warnings into errors: a newer compiler would stop a user's build"
 
@@ -41,7 +41,7 @@ mapfile -t lines < <(block_after "## Installing")
 prefix=$scratch/prefix
 for line in "${lines[@]}"; do
   line=${line//--prefix \/usr\/local/--prefix $prefix}
-  (cd "$copy" && bash -c "$line" >"$scratch/log" 2>&1) || fail "README line failed: $line
+  (cd "$copy" && timeout -k 5 900 bash -c "$line" >"$scratch/log" 2>&1) || fail "README line failed: $line
 $(tail -20 "$scratch/log")"
 done
 
@@ -49,8 +49,7 @@ for installed in bin/korvane2 share/man/man1/korvane2.1.gz share/doc/korvane2/ch
                  share/doc/korvane2/copyright; do
   [ -s "$prefix/$installed" ] || fail "cmake --install did not install $installed"
 done
-[ "$(echo q | "$prefix/bin/korvane2" | tail -1)" = "                         Thank you for using KORVANE2!" ] ||
-  fail "the installed program does not run"
+expect_dialogue_answered "the installed program" "$prefix/bin/korvane2"
 ls "$copy"/build/program/korvane2_*.deb >/dev/null 2>&1 || fail "cpack -G DEB made no package"
 ls "$copy"/build/program/korvane2-*.tar.gz >/dev/null 2>&1 || fail "cpack made no source archive"
 echo "the README's first command and its ${#lines[@]} install and packaging lines work in order"

@@ -4,12 +4,9 @@
 # with the README's first command and runs it through a short piped dialogue.
 #
 # Usage: source_archive.sh BUILD_FOLDER SOURCE_FOLDER
-set -euo pipefail
+source "$(dirname "$0")/release_test.sh"
 build=$1
 source=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "$*"; exit 1; }
 
 # Files that git does not track, as an IDE or a developer leaves them in a checkout, must stay out of it.
 stray=()
@@ -36,6 +33,5 @@ fi
 tar -xzf "$archive" -C "$scratch"
 cd "$scratch/$top"
 cmake --preset program >/dev/null && cmake --build --preset program >/dev/null || fail "the program preset failed"
-out=$(printf '112.345b\nq\n' | build/program/korvane2)
-[[ "$out" == *"       At Bristol, at 112.345 mph, the time in seconds = 17.987"* ]] || fail "program: $out"
+expect_dialogue_answered "the program built from the archive" build/program/korvane2
 echo "$(wc -l <"$scratch/held") files in $top.tar.gz; built and run from it"
