@@ -19,42 +19,25 @@ bool ended_at_ctrl_z = false;
 bool at_line_start = true;
 std::size_t hidden = 0;
 
-// Writes a number's decimal digits and returns the end.
-char* put_number(unsigned n, char* out) {
-    char reversed[5];
-    int count = 0;
-    do {
-        reversed[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    while (count > 0) *out++ = reversed[--count];
-    return out;
-}
-
-char* put_text(const char* text, char* out) {
-    while (*text != '\0') *out++ = *text++;
-    return out;
-}
-
 [[noreturn]] void fail(const char* what, std::uint16_t error) {
     char line[128];
-    char* end = put_text("korvane2: ", line);
-    end = put_text(what, end);
-    end = put_text(": ", end);
+    char* end = dos::put_text("korvane2: ", line);
+    end = dos::put_text(what, end);
+    end = dos::put_text(": ", end);
     switch (error) {
         case 0:
-            end = put_text("the disk is full", end);
+            end = dos::put_text("the disk is full", end);
             break;  // DOS's way to say so: fewer bytes written
         case 5:
-            end = put_text("access denied", end);
+            end = dos::put_text("access denied", end);
             break;
         case 6:
-            end = put_text("invalid handle", end);
+            end = dos::put_text("invalid handle", end);
             break;
         default:
-            end = put_number(error, put_text("DOS error ", end));
+            end = dos::put_number(error, dos::put_text("DOS error ", end));
     }
-    end = put_text("\r\n", end);
+    end = dos::put_text("\r\n", end);
     std::uint16_t ignored;  // nothing is left to tell if this fails
     dos::write(dos::standard_error, line, static_cast<std::uint16_t>(end - line), &ignored);
     dos::terminate(1);

@@ -110,6 +110,23 @@ inline std::uint16_t bios_word(std::uint16_t offset) {
     return value;
 }
 
+// A line for DOS's output is put together in a buffer of the caller's, piece by piece: each of these writes its
+// piece at `out` and returns the end.
+inline char* put_text(const char* text, char* out) {
+    while (*text != '\0') *out++ = *text++;
+    return out;
+}
+inline char* put_number(std::uint32_t n, char* out) {  // its decimal digits
+    char reversed[10];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count > 0) *out++ = reversed[--count];
+    return out;
+}
+
 }  // namespace dos
 
 #endif

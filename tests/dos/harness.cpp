@@ -106,22 +106,6 @@ void set_vector(std::uint8_t number, std::uint16_t offset, std::uint16_t segment
                          : "memory");
 }
 
-char* put_number(std::uint32_t n, char* out) {
-    char reversed[10];
-    int count = 0;
-    do {
-        reversed[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    while (count > 0) *out++ = reversed[--count];
-    return out;
-}
-
-char* put_text(const char* text, char* out) {
-    while (*text != '\0') *out++ = *text++;
-    return out;
-}
-
 }  // namespace
 
 // Shared with the interrupt handlers below, by these names.
@@ -285,14 +269,15 @@ int main() {
     const bool seekable = !dos::int21(where);
 
     char line[160];
-    char* end = put_text("exec ", line);
-    end = put_number(failed, end);
-    end = put_number(status.ax & 0xFF, put_text(" status ", end));
-    end = put_number(status.ax >> 8, put_text(" ending ", end));
-    end = put_number(escapes, put_text(" escapes ", end));
-    end = put_number(break_handlers, put_text(" break_handlers ", end));
-    end = put_number(seekable ? (std::uint32_t{where.dx} << 16) | where.ax : 0, put_text(" input_offset ", end));
-    end = put_text("\r\n", end);
+    char* end = dos::put_text("exec ", line);
+    end = dos::put_number(failed, end);
+    end = dos::put_number(status.ax & 0xFF, dos::put_text(" status ", end));
+    end = dos::put_number(status.ax >> 8, dos::put_text(" ending ", end));
+    end = dos::put_number(escapes, dos::put_text(" escapes ", end));
+    end = dos::put_number(break_handlers, dos::put_text(" break_handlers ", end));
+    end = dos::put_number(seekable ? (std::uint32_t{where.dx} << 16) | where.ax : 0,
+                          dos::put_text(" input_offset ", end));
+    end = dos::put_text("\r\n", end);
     const std::uint16_t file = create("STATUS.TXT");
     write_all(file, line, static_cast<std::uint16_t>(end - line));
     close(file);
