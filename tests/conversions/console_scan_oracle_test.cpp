@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "float_bits.h"
+#include "midpoint_texts.h"
 #include "sample_size.h"
 #include "scan_oracle.h"
 
@@ -38,32 +39,16 @@ protected:
         for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('0' + below(10));
         return s;
     }
-    // The exact decimal value of a double in scientific notation, without trailing zeros in its mantissa.
-    static std::string exact(double value) {
-        char text[1200];
-        std::snprintf(text, sizeof text, "%.800e", value);
-        std::string s(text);
-        const std::size_t e = s.find('e');
-        std::size_t end = e;
-        while (s[end - 1] == '0') --end;
-        if (s[end - 1] == '.') --end;
-        return s.substr(0, end) + s.substr(e);
-    }
     // The exact midpoint above a positive finite float, and texts a hair either side of it.
     void expect_midpoint_texts(float low) {
-        const float high = std::nextafter(low, INFINITY);
-        const double midpoint = (static_cast<double>(low) + static_cast<double>(high)) / 2;  // exact in double
-        const std::string text = exact(midpoint);
+        for (const std::string& text : midpoint_texts(low)) expect(text);
+        const std::string text = exact_decimal(midpoint_above(low));
         const std::size_t e = text.find('e');
         const std::string mantissa = text.substr(0, e);
         const std::string exponent = text.substr(e);
         const std::string dotted = mantissa.find('.') == std::string::npos ? mantissa + "." : mantissa;
-        expect(text);                                            // the tie itself: to even
-        expect(dotted + std::string(20, '0') + "1" + exponent);  // nearest double: still the tie
-        expect(dotted + std::string(8, '0') + "1" + exponent);   // a little above: for most, still the tie's double
-        expect(exact(std::nextafter(midpoint, INFINITY)));       // the doubles either side of the tie: away from it
-        expect(exact(std::nextafter(midpoint, 0.0)));
-        std::string lower = mantissa;  // a hair below: ...d-1 then nines
+        expect(dotted + std::string(8, '0') + "1" + exponent);  // a little above: for most, still the tie's double
+        std::string lower = mantissa;                           // a hair below: ...d-1 then nines
         std::size_t i = lower.size() - 1;
         while (lower[i] == '0' || lower[i] == '.') {
             if (lower[i] == '0') lower[i] = '9';

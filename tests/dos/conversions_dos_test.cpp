@@ -24,6 +24,7 @@
 #include "dosbox_run.h"
 #include "fixed3_oracle.h"
 #include "float_bits.h"
+#include "midpoint_texts.h"
 
 namespace {
 
@@ -45,18 +46,6 @@ std::string answer(const std::string& text, std::size_t track) {
     return report(tracks[track].name, fixed3_oracle(speed), fixed3_oracle(seconds));
 }
 
-// The exact decimal value of a double, in scientific notation without trailing zeros in its mantissa.
-std::string exact(double value) {
-    char text[1200];
-    std::snprintf(text, sizeof text, "%.800e", value);
-    std::string s(text);
-    const std::size_t e = s.find('e');
-    std::size_t end = e;
-    while (s[end - 1] == '0') --end;
-    if (s[end - 1] == '.') --end;
-    return s.substr(0, end) + s.substr(e);
-}
-
 class Texts {
 public:
     std::vector<std::string> all;
@@ -72,16 +61,7 @@ public:
     }
     // The midpoint above a positive float, exactly, and the texts a hair either side of it.
     void add_midpoint_texts(float low) {
-        const float high = std::nextafter(low, INFINITY);
-        const double midpoint = (static_cast<double>(low) + static_cast<double>(high)) / 2;  // exact in double
-        const std::string text = exact(midpoint);
-        const std::size_t e = text.find('e');
-        const std::string mantissa = text.substr(0, e);
-        const std::string dotted = mantissa.find('.') == std::string::npos ? mantissa + "." : mantissa;
-        add(text);
-        add(dotted + std::string(20, '0') + "1" + text.substr(e));
-        add(exact(std::nextafter(midpoint, INFINITY)));
-        add(exact(std::nextafter(midpoint, 0.0)));
+        for (const std::string& text : midpoint_texts(low)) add(text);
     }
 
 private:
