@@ -1,5 +1,6 @@
-// The portable core of the console: the output and input buffers, the printf and scanf dispatch, and the rules of
-// when output is written. What touches the system is in the platform file (see console_platform.h).
+// The portable core of the console: the output and input buffers, the printf and scanf dispatch, the rules of
+// when output is written, and what every platform shares: the line ends of its text, a terminal's clears and the
+// failure message. What touches the system is in the platform file (see console_platform.h).
 #include "console.h"
 
 #include <cstdarg>
@@ -75,14 +76,10 @@ int peek() {
     return static_cast<unsigned char>(input[input_next]);
 }
 
-// The next '%' of a format, or else its terminating NUL.
+// The next '%' of a format, or else its terminating NUL: one pass over the text.
 const char* next_conversion(const char* format) {
-#if KORVANE2_HAVE_STRCHRNUL
-    return strchrnul(format, '%');  // one pass over the text
-#else
-    const char* percent = std::strchr(format, '%');
-    return percent != nullptr ? percent : format + std::strlen(format);
-#endif
+    while (*format != '\0' && *format != '%') ++format;
+    return format;
 }
 
 bool is_white_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -110,14 +107,58 @@ int scan_char(char* value) {
     return 1;
 }
 
+// Writes the program's text as the platform's text has it: where lines end in CR LF, every newline goes out as
+// CR LF, a piece at a time.
+void write_text(const char* bytes, std::size_t length) {
+    if constexpr (!platform::lines_end_in_cr_lf) {
+        platform::write_output(bytes, length);
+    } else {
+        char text[1024];
+        while (length > 0) {
+            std::size_t used = 0;
+            while (length > 0 && used < sizeof text - 1) {
+                if (*bytes == '\n') text[used++] = '\r';
+                text[used++] = *bytes++;
+                --length;
+            }
+            platform::write_output(text, used);
+        }
+    }
+}
+
+// The text of the failure message's line end.
+constexpr const char* line_end = platform::lines_end_in_cr_lf ? "\r\n" : "\n";
+
+// Appends at most `most` characters of text to a line; returns the line's new end.
+char* append(char* end, const char* text, std::size_t most) {
+    while (most-- > 0 && *text != '\0') *end++ = *text++;
+    return end;
+}
+
 }  // namespace
 
 void console_put(const char* bytes, std::size_t length) { put(bytes, length); }
 
 void console_flush() {
     if (output_used == 0) return;
-    platform::write_output(output, output_used);
+    write_text(output, output_used);
     output_used = 0;
+}
+
+void console_put_terminal_clear(bool last) {
+    const char* colours = last ? terminal::own_colours : terminal::grey_on_black;
+    put(colours, std::strlen(colours));
+    put(terminal::erase_and_home, sizeof terminal::erase_and_home - 1);
+}
+
+void console_fail(const char* what, const char* reason) {
+    char line[256];  // room for 10 + 120 + 2 + 120 + 2 characters
+    char* end = append(line, "korvane2: ", 10);
+    end = append(end, what, 120);
+    end = append(end, ": ", 2);
+    end = append(end, reason, 120);
+    end = append(end, line_end, 2);
+    platform::end_on_failure(line, static_cast<std::size_t>(end - line));
 }
 
 void console_clear() { clear_pending = true; }
@@ -184,7 +225,7 @@ int console_printf_arguments(const char* format, ...) {
     return static_cast<int>(written);
 }
 
-int console_scanf(const char* format, ...) {
+int console_scanf_arguments(const char* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
     int stored = 0;

@@ -6,7 +6,8 @@
 //   The format is a string literal, whose length and directives are known where the call is compiled.
 // - console_scanf reads with the conversions %f (see console_scan.h; white space is skipped first) and %c (the
 //   next character, white space or not), one after another as the format lists them. It returns the number of
-//   values stored, or EOF when the input ended before the first conversion could be done.
+//   values stored, or EOF when the input ended before the first conversion could be done. Its format, too, is a
+//   string literal checked where the call is compiled.
 // - console_exit writes out all output and ends the process with the status. A clear right before it is the
 //   clear the program ends on: on a terminal it blanks the screen in the terminal's own colours, not grey on
 //   black, so the shell finds the terminal as it was. Input read ahead but never taken is given back to a
@@ -106,7 +107,50 @@ requires(sizeof...(Arguments) > 0) inline int console_printf(std::type_identity_
     return console_printf_arguments(format.text(), arguments...);
 }
 
-[[gnu::format(scanf, 1, 2)]] int console_scanf(const char* format, ...);
+// The format of a console_scanf call with its arguments' types, a string literal checked where the call is
+// compiled, as a ConsoleFormat is. A format that does not compile: anything but a run of %f and %c directives
+// (no text, no white space, no other directive); a %f whose argument is no float*, a %c whose argument is no
+// char*; more or fewer arguments than directives.
+template <class... Arguments>
+class ConsoleScanFormat {
+public:
+    template <std::size_t N>
+    consteval ConsoleScanFormat(const char (&literal)[N]) : text_(literal) {
+        const Kind kinds[] = {Kind::other, kind_of<Arguments>...};  // from 1: an array may not be empty
+        std::size_t taken = 0;
+        for (std::size_t i = 0; i + 1 < N; i += 2) {
+            const bool number = literal[i] == '%' && literal[i + 1] == 'f';
+            if (!number && !(literal[i] == '%' && literal[i + 1] == 'c')) directive_is_not_percent_f_or_percent_c();
+            if (taken == sizeof...(Arguments)) more_directives_than_arguments();
+            if (kinds[++taken] != (number ? Kind::float_pointer : Kind::char_pointer)) {
+                directive_does_not_match_its_argument();
+            }
+        }
+        if (taken != sizeof...(Arguments)) more_arguments_than_directives();
+    }
+    const char* text() const { return text_; }
+
+private:
+    enum class Kind { float_pointer, char_pointer, other };
+    template <class T>
+    static constexpr Kind kind_of = std::is_same_v<T, float*>  ? Kind::float_pointer
+                                    : std::is_same_v<T, char*> ? Kind::char_pointer
+                                                               : Kind::other;
+    // Never defined, never called: a call of one in the constructor is a compile error that names the fault.
+    static void directive_is_not_percent_f_or_percent_c();
+    static void directive_does_not_match_its_argument();
+    static void more_directives_than_arguments();
+    static void more_arguments_than_directives();
+    const char* text_;
+};
+
+// A format of %f and %c directives with a float* for each %f and a char* for each %c, in order.
+int console_scanf_arguments(const char* format, ...);
+
+template <class... Arguments>
+inline int console_scanf(std::type_identity_t<ConsoleScanFormat<Arguments...>> format, Arguments... arguments) {
+    return console_scanf_arguments(format.text(), arguments...);
+}
 
 [[noreturn]] void console_exit(int status);
 

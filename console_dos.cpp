@@ -1,6 +1,6 @@
 // The console's platform side on MS-DOS: the standard handles through DOS's handle functions, the screen through
-// the video BIOS, and DOS text: every line end written as CR LF, and a Ctrl-Z at the start of a line ending the
-// input. No escape sequences: DOS without ANSI.SYS would show them as they are.
+// the video BIOS, and a Ctrl-Z at the start of a line ending the input, as DOS text has it (its CR LF line ends
+// are the core's). No escape sequences: DOS without ANSI.SYS would show them as they are.
 #include "console_platform.h"
 #include "dos/dos.h"
 
@@ -20,33 +20,18 @@ bool at_line_start = true;
 std::size_t hidden = 0;
 
 [[noreturn]] void fail(const char* what, std::uint16_t error) {
-    char line[128];
-    char* end = dos::put_text("korvane2: ", line);
-    end = dos::put_text(what, end);
-    end = dos::put_text(": ", end);
     switch (error) {
-        case 0:
-            end = dos::put_text("the disk is full", end);
-            break;  // DOS's way to say so: fewer bytes written
+        case 0:  // DOS's way to say so: fewer bytes written
+            console_fail(what, "the disk is full");
         case 5:
-            end = dos::put_text("access denied", end);
-            break;
+            console_fail(what, "access denied");
         case 6:
-            end = dos::put_text("invalid handle", end);
-            break;
+            console_fail(what, "invalid handle");
         default:
-            end = dos::put_number(error, dos::put_text("DOS error ", end));
+            char reason[16];
+            *dos::put_number(error, dos::put_text("DOS error ", reason)) = '\0';
+            console_fail(what, reason);
     }
-    end = dos::put_text("\r\n", end);
-    std::uint16_t ignored;  // nothing is left to tell if this fails
-    dos::write(dos::standard_error, line, static_cast<std::uint16_t>(end - line), &ignored);
-    dos::terminate(1);
-}
-
-void write_all(const char* bytes, std::uint16_t length) {
-    std::uint16_t error = 0;
-    const long n = dos::write(dos::standard_output, bytes, length, &error);
-    if (n != length) fail("cannot write the standard output", n < 0 ? error : 0);
 }
 
 }  // namespace
@@ -54,17 +39,12 @@ void write_all(const char* bytes, std::uint16_t length) {
 namespace platform {
 
 void write_output(const char* bytes, std::size_t length) {
-    // DOS text: every newline as CR LF, on the screen and in a file.
-    char text[1024];
-    while (length > 0) {
-        std::uint16_t used = 0;
-        while (length > 0 && used < sizeof text - 1) {
-            if (*bytes == '\n') text[used++] = '\r';
-            text[used++] = *bytes++;
-            --length;
-        }
-        write_all(text, used);
-    }
+    // The core hands its text over in pieces of at most 1 KiB (those of its CR LF line ends), far below the
+    // 64 KiB that one DOS write can take.
+    std::uint16_t error = 0;
+    const auto size = static_cast<std::uint16_t>(length);
+    const long n = dos::write(dos::standard_output, bytes, size, &error);
+    if (n != size) fail("cannot write the standard output", n < 0 ? error : 0);
 }
 
 std::size_t read_input(char* buffer, std::size_t room) {
@@ -118,6 +98,12 @@ void finish(std::size_t unread) {
     const std::size_t back = unread + hidden;
     if (back == 0 || (dos::device_information(dos::standard_input) & dos::is_device) != 0) return;
     dos::seek_from_current(dos::standard_input, -static_cast<std::int32_t>(back));
+}
+
+void end_on_failure(const char* line, std::size_t length) {
+    std::uint16_t ignored;
+    dos::write(dos::standard_error, line, static_cast<std::uint16_t>(length), &ignored);
+    dos::terminate(1);
 }
 
 }  // namespace platform

@@ -4,9 +4,11 @@
 // console_web.cpp over a web page's terminal or node's standard streams, console_dos.cpp over MS-DOS's handles
 // and the video BIOS.
 //
-// The core owns the buffers, the format and scan dispatch and the rules of when output is written; the platform
-// owns the raw input and output, whether there is a screen, how it is cleared, and what the process leaves
-// behind when it ends. Neither side allocates memory.
+// The core owns the buffers, the format and scan dispatch, the rules of when output is written, and every rule
+// that platforms share: CR LF line ends where the platform's text has them, the escape sequences of a terminal's
+// clears, and the wording of the failure message. The platform owns the raw input and output, whether there is a
+// screen, how it is cleared, the reason a system call failed, and what the process leaves behind when it ends.
+// Neither side allocates memory.
 #ifndef KORVANE2_CONSOLE_PLATFORM_H
 #define KORVANE2_CONSOLE_PLATFORM_H
 
@@ -22,12 +24,20 @@ inline constexpr std::size_t buffer_size = 8 * 1024;
 inline constexpr std::size_t buffer_size = 64 * 1024;
 #endif
 
+// Whether the platform's text ends its lines in CR LF, as DOS's and Windows's text files do, their screens too:
+// the core then writes every newline of the output, and the failure message's line end, as CR LF.
+#if defined(KORVANE2_DOS) || defined(_WIN32)
+inline constexpr bool lines_end_in_cr_lf = true;
+#else
+inline constexpr bool lines_end_in_cr_lf = false;
+#endif
+
 // Writes bytes to the standard output, all of them, waiting as long as that takes. A failure ends the process
-// with a one-line message on the standard error and status 1.
+// through console_fail.
 void write_output(const char* bytes, std::size_t length);
 
 // Reads at most room bytes (room > 0) of the standard input into buffer, waiting for at least one. Returns how
-// many; 0 means the input has ended. A failure ends the process with a message and status 1.
+// many; 0 means the input has ended. A failure ends the process through console_fail.
 std::size_t read_input(char* buffer, std::size_t room);
 
 // Clears the screen, when the standard output has one; a pipe or a file gets nothing. Every clear but the last
@@ -46,11 +56,33 @@ void show_output();
 // conversion. A seekable input is given back to the next reader right after the last byte taken.
 void finish(std::size_t unread);
 
+// The process ends on a failure of a standard stream: `line` is the whole message, its line end included. The
+// platform gives the screen back as far as it can, writes the line to the standard error (nothing is left to
+// tell if that fails), and ends the process with status 1 at once, writing no more output.
+[[noreturn]] void end_on_failure(const char* line, std::size_t length);
+
 }  // namespace platform
+
+// A terminal's escape sequences, for the platforms that talk to one.
+namespace terminal {
+inline constexpr char grey_on_black[] = "\x1b[0;37;40m";
+inline constexpr char own_colours[] = "\x1b[0m";  // the terminal's own colours, and no other attribute
+inline constexpr char erase_and_home[] = "\x1b[2J\x1b[H";
+}  // namespace terminal
 
 // Offered by the core to the platform: appends bytes to the output in order with the program's text, and writes
 // out everything appended so far.
 void console_put(const char* bytes, std::size_t length);
 void console_flush();
+
+// Appends a terminal's clear: the colours first, so that the erase paints every cell in them (light grey on
+// black, or on the last clear the terminal's own colours, as `clear` leaves the screen), then the erase and the
+// cursor home.
+void console_put_terminal_clear(bool last);
+
+// Ends the process on a failure: "korvane2: <what>: <reason>" and the platform's line end, through
+// platform::end_on_failure. `what` says what failed ("cannot read the standard input"), `reason` why, in the
+// system's words; each is cut at 120 characters.
+[[noreturn]] void console_fail(const char* what, const char* reason);
 
 #endif

@@ -12,12 +12,8 @@
 
 namespace {
 
-// Light grey on black first, so that the erase paints every cell in those colours; then erase, then home.
-constexpr char grey_clear[] = "\x1b[0;37;40m\x1b[2J\x1b[H";
-// The terminal's own colours first, then the same erase and home: the screen as a `clear` leaves it.
-constexpr char own_clear[] = "\x1b[0m\x1b[2J\x1b[H";
-constexpr char grey[] = "\x1b[0;37;40m";
-constexpr char own[] = "\x1b[0m";
+using terminal::grey_on_black;
+using terminal::own_colours;
 
 // -1 until the first clear asks whether the standard output is a terminal.
 int output_is_terminal = -1;
@@ -31,17 +27,7 @@ void tell_terminal(const char* sequence, std::size_t length) {
     }
 }
 
-[[noreturn]] void fail(const char* what, int error) {
-    if (colours_changed) tell_terminal(own, sizeof own - 1);
-    char line[256] = "korvane2: ";  // room for 10 + 100 + 2 + 100 + 1 characters and the NUL
-    std::strncat(line, what, 100);
-    std::strcat(line, ": ");
-    std::strncat(line, std::strerror(error), 100);
-    std::strcat(line, "\n");
-    const ssize_t ignored = write(STDERR_FILENO, line, std::strlen(line));  // nothing is left to tell if this fails
-    (void)ignored;
-    _exit(1);
-}
+[[noreturn]] void fail(const char* what, int error) { console_fail(what, std::strerror(error)); }
 
 void wait_until_ready(int fd, short events) {
     pollfd ready{fd, events, 0};
@@ -65,7 +51,7 @@ void handle(int signal_number, void (*handler)(int)) {
 // so that whoever waits for the program still sees it killed by that signal. The signal is blocked while its
 // handler runs: raised here, it is delivered the moment the handler returns.
 void end_by_signal(int signal_number) {
-    tell_terminal(own, sizeof own - 1);
+    tell_terminal(own_colours, sizeof own_colours - 1);
     handle(signal_number, SIG_DFL);
     raise(signal_number);
 }
@@ -75,7 +61,7 @@ void end_by_signal(int signal_number) {
 // program's colours again, and this handler again for the next stop.
 void stop_by_signal(int signal_number) {
     const int saved_errno = errno;
-    tell_terminal(own, sizeof own - 1);
+    tell_terminal(own_colours, sizeof own_colours - 1);
     handle(signal_number, SIG_DFL);
     raise(signal_number);
     sigset_t just_this;
@@ -84,7 +70,7 @@ void stop_by_signal(int signal_number) {
     sigprocmask(SIG_UNBLOCK, &just_this, nullptr);  // the process stops here until SIGCONT
     sigprocmask(SIG_BLOCK, &just_this, nullptr);
     handle(signal_number, stop_by_signal);
-    if (colours_changed) tell_terminal(grey, sizeof grey - 1);
+    if (colours_changed) tell_terminal(grey_on_black, sizeof grey_on_black - 1);
     errno = saved_errno;
 }
 
@@ -139,13 +125,8 @@ void clear_screen(bool last) {
         if (output_is_terminal) take_signals();
     }
     if (output_is_terminal == 0) return;
-    if (last) {
-        console_put(own_clear, sizeof own_clear - 1);
-        colours_changed = 0;
-    } else {
-        console_put(grey_clear, sizeof grey_clear - 1);
-        colours_changed = 1;
-    }
+    console_put_terminal_clear(last);
+    colours_changed = last ? 0 : 1;
 }
 
 void show_output() {}  // a terminal shows what it is given as it comes
@@ -155,6 +136,13 @@ void finish(std::size_t unread) {
     // it is; if the seek fails, nothing else is the worse for it.
     if (unread == 0 || isatty(STDIN_FILENO)) return;
     lseek(STDIN_FILENO, -static_cast<off_t>(unread), SEEK_CUR);
+}
+
+void end_on_failure(const char* line, std::size_t length) {
+    if (colours_changed) tell_terminal(own_colours, sizeof own_colours - 1);
+    const ssize_t ignored = write(STDERR_FILENO, line, length);
+    (void)ignored;
+    _exit(1);
 }
 
 }  // namespace platform

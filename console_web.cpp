@@ -43,9 +43,6 @@ EM_ASYNC_JS(void, host_show_output, (), { await Module.host.showOutput(); });
 
 EM_JS(void, host_finish, (int unread), { Module.host.finish(unread); });
 
-constexpr char grey_clear[] = "\x1b[0;37;40m\x1b[2J\x1b[H";
-constexpr char own_clear[] = "\x1b[0m\x1b[2J\x1b[H";
-
 constexpr int standard_output = 1;
 constexpr int standard_error = 2;
 
@@ -65,16 +62,7 @@ const char* reason_text(const char* reason) {
     return reason;
 }
 
-[[noreturn]] void fail(const char* what, const char* reason) {
-    char line[256] = "korvane2: ";  // room for 10 + 100 + 2 + 100 + 1 characters and the NUL
-    std::strncat(line, what, 100);
-    std::strcat(line, ": ");
-    std::strncat(line, reason_text(reason), 100);
-    std::strcat(line, "\n");
-    char ignored[32];  // nothing is left to tell if this fails
-    host_write(standard_error, line, static_cast<int>(std::strlen(line)), ignored, sizeof ignored);
-    _exit(1);
-}
+[[noreturn]] void fail(const char* what, const char* reason) { console_fail(what, reason_text(reason)); }
 
 }  // namespace
 
@@ -97,15 +85,17 @@ std::size_t read_input(char* buffer, std::size_t room) {
 void clear_screen(bool last) {
     if (output_is_terminal < 0) output_is_terminal = host_is_terminal();
     if (output_is_terminal == 0) return;
-    if (last) {
-        console_put(own_clear, sizeof own_clear - 1);
-    } else {
-        console_put(grey_clear, sizeof grey_clear - 1);
-    }
+    console_put_terminal_clear(last);
 }
 
 void show_output() { host_show_output(); }
 
 void finish(std::size_t unread) { host_finish(static_cast<int>(unread)); }
+
+void end_on_failure(const char* line, std::size_t length) {
+    char ignored[32];
+    host_write(standard_error, line, static_cast<int>(length), ignored, sizeof ignored);
+    _exit(1);
+}
 
 }  // namespace platform

@@ -2,8 +2,6 @@
 // console's screen buffer, and a console given back in its own text attribute however the program ends.
 #include <windows.h>
 
-#include <cstring>
-
 #include "console_platform.h"
 
 namespace {
@@ -44,15 +42,7 @@ volatile LONG found_attribute = -1;
     while (n > 0 && (reason[n - 1] == '\r' || reason[n - 1] == '\n' || reason[n - 1] == ' ' || reason[n - 1] == '.')) {
         reason[--n] = '\0';
     }
-    if (n == 0) std::strcpy(reason, "system error");
-    char line[256] = "korvane2: ";  // room for 10 + 100 + 2 + 127 + 2 characters and the NUL
-    std::strncat(line, what, 100);
-    std::strcat(line, ": ");
-    std::strcat(line, reason);
-    std::strcat(line, "\r\n");
-    DWORD written;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
-    ExitProcess(1);
+    console_fail(what, n == 0 ? "system error" : reason);
 }
 
 void write_all(HANDLE handle, const char* bytes, std::size_t length) {
@@ -82,20 +72,7 @@ bool at_line_start = true;
 
 namespace platform {
 
-void write_output(const char* bytes, std::size_t length) {
-    if (output_console()) return write_all(output_handle(), bytes, length);
-    // A file or a pipe gets Windows text: every newline as CR LF, as the C runtime writes a text file.
-    static char text[2 * 64 * 1024];
-    while (length > 0) {
-        std::size_t used = 0;
-        while (length > 0 && used < sizeof text - 1) {
-            if (*bytes == '\n') text[used++] = '\r';
-            text[used++] = *bytes++;
-            --length;
-        }
-        write_all(output_handle(), text, used);
-    }
-}
+void write_output(const char* bytes, std::size_t length) { write_all(output_handle(), bytes, length); }
 
 std::size_t read_input(char* buffer, std::size_t room) {
     for (;;) {
@@ -144,6 +121,13 @@ void finish(std::size_t unread) {
     LARGE_INTEGER back;
     back.QuadPart = -static_cast<LONGLONG>(unread);
     SetFilePointerEx(in, back, nullptr, FILE_CURRENT);
+}
+
+void end_on_failure(const char* line, std::size_t length) {
+    if (found_attribute >= 0) SetConsoleTextAttribute(output_handle(), static_cast<WORD>(found_attribute));
+    DWORD written;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
+    ExitProcess(1);
 }
 
 }  // namespace platform

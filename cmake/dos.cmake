@@ -1,6 +1,6 @@
 # The MS-DOS build (cmake/dos-i386.cmake): KORVANE2.COM from the program's sources, the console's DOS platform
 # side and the freestanding pieces of dos/ in place of a C library; its tests in DOSBox; the archive for DOS.
-add_compile_definitions(KORVANE2_DOS KORVANE2_HAVE_STRCHRNUL=1)  # dos/freestanding.cpp has strchrnul
+add_compile_definitions(KORVANE2_DOS)
 add_executable(korvane2 korvane2.cpp console.cpp console_dos.cpp ${conversion_sources} dos/start.cpp
                         dos/freestanding.cpp)
 target_include_directories(korvane2 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -5,12 +5,9 @@ include(GNUInstallDirs)
 # The project's maintainer, for the package, its changelog and its copyright file.
 set(KORVANE2_MAINTAINER "korvane2 developers <developers@korvane2.org>")
 
-# A text in a zip as Windows and DOS read text: every line ending in CR LF.
+# A text in a zip as Windows and DOS read text: every line ending in CR LF, the version stamped in.
 function(install_windows_text from name)
-  file(READ ${from} content)
-  string(REPLACE "\r\n" "\n" content "${content}")
-  string(REPLACE "\n" "\r\n" content "${content}")
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name} "${content}")
+  configure_file(${from} ${name} @ONLY NEWLINE_STYLE DOS)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name} DESTINATION .)
 endfunction()
 
@@ -18,8 +15,7 @@ if(KORVANE2_DOS)
   # cpack -G ZIP: KORVANE2.COM with a short text for its users and the licence, as DOS text with DOS's 8.3
   # names, at the top of the archive (a folder named after the version would not fit 8.3).
   install(TARGETS korvane2 RUNTIME DESTINATION .)
-  configure_file(doc/README-dos.txt README-dos.txt @ONLY)
-  install_windows_text(${CMAKE_CURRENT_BINARY_DIR}/README-dos.txt README.TXT)
+  install_windows_text(doc/README-dos.txt README.TXT)
   install_windows_text(${CMAKE_CURRENT_SOURCE_DIR}/LICENSE LICENSE.TXT)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME korvane2)
@@ -33,8 +29,7 @@ if(WIN32)
   # cpack -G ZIP: korvane2.exe with the README and the licence as Windows text files.
   install(TARGETS korvane2 RUNTIME DESTINATION .)
   # The zip carries a short text for its users, not the developers' README, and the licence, as Windows text.
-  configure_file(doc/README-windows.txt README-windows.txt @ONLY)
-  install_windows_text(${CMAKE_CURRENT_BINARY_DIR}/README-windows.txt README.txt)
+  install_windows_text(doc/README-windows.txt README.txt)
   install_windows_text(${CMAKE_CURRENT_SOURCE_DIR}/LICENSE LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME korvane2)

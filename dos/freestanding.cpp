@@ -12,7 +12,6 @@ void* memset(void* to, int c, std::size_t n) { return freestanding::fill(to, c, 
 void* memchr(const void* in, int c, std::size_t n) { return const_cast<void*>(freestanding::find_byte(in, c, n)); }
 std::size_t strlen(const char* s) { return freestanding::length(s); }
 int strncmp(const char* a, const char* b, std::size_t n) { return freestanding::compare_at_most(a, b, n); }
-char* strchrnul(const char* s, int c) { return const_cast<char*>(freestanding::find_char_or_end(s, c)); }
 
 std::uint64_t __udivdi3(std::uint64_t n, std::uint64_t d) { return freestanding::divide(n, d).quotient; }
 std::uint64_t __umoddi3(std::uint64_t n, std::uint64_t d) { return freestanding::divide(n, d).remainder; }

@@ -58,12 +58,6 @@ inline int compare_at_most(const char* a, const char* b, std::size_t n) {
     return 0;
 }
 
-// The first c in s, or else its terminating NUL (glibc's strchrnul).
-inline const char* find_char_or_end(const char* s, int c) {
-    while (*s != '\0' && *s != static_cast<char>(c)) ++s;
-    return s;
-}
-
 // n / d and n % d for d != 0, one bit at a time: shifts, comparisons and subtractions, which the compiler does
 // inline, and never a 64-bit division, which would call this again.
 struct Quotient {

@@ -30,7 +30,10 @@ extern "C" [[noreturn]] void dos_start_program() {
         tell("korvane2: this program needs a math coprocessor (387 or later)\r\n");
         dos::terminate(1);
     }
-    __asm__ __volatile__("calll _Z4mainv");  // main, which never returns: it ends through exit
+    // main, which never returns: it ends through exit. A freestanding program's main is an ordinary function,
+    // so its symbol is the C++ name of `int main()`; and a call from C++ would be refused (main may not be
+    // called), so the call is written out.
+    __asm__ __volatile__("calll _Z4mainv");
     dos::terminate(0);
 }
 

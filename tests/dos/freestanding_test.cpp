@@ -53,9 +53,6 @@ TEST(Freestanding, StringFunctionsAgreeWithTheCLibrary) {
         const int got = freestanding::compare_at_most(c.a, c.b, c.n);
         EXPECT_EQ((got > 0) - (got < 0), (want > 0) - (want < 0)) << c.a << " " << c.b << " " << c.n;
     }
-    const char* text = "At %s, at %.3f";
-    EXPECT_EQ(freestanding::find_char_or_end(text, '%'), std::strchr(text, '%'));
-    EXPECT_EQ(freestanding::find_char_or_end("no directive", '%'), std::strchr("no directive", '\0'));
 }
 
 TEST(Freestanding, DivisionAgreesWithTheHostsOnEveryKindOfDivisor) {
