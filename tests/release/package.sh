@@ -26,7 +26,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description)" ] || fail "no description"
 [ "$(dpkg --print-architecture)" = "$(field Architecture)" ] || fail "Architecture: $(field Architecture)"
 
-# Errors and warnings fail; informational tags are listed and justified in the README.
+# Errors and warnings fail; informational tags are listed and justified in doc/DEVELOPING.md.
 tags=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v '^running with root privileges' || true)
 [ -z "$tags" ] || fail "lintian: $tags"
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the README's commands as a newcomer would, in order, on a copy of the files git tracks: the first
-# command (build the program and start it), then every line of the "Installing" section, with the install going
-# to a scratch prefix instead of /usr/local. Then checks what each line promises: the installed program and its
-# documents, the Debian package, the source archive, and that the user's build keeps warnings as warnings.
+# command (build the program and start it), then every line of the README's "Installing from the source"
+# section, with the install going to a scratch prefix instead of /usr/local, then the line of the developers'
+# guide's "Packaging" section. Then checks what each line promises: the installed program and its documents,
+# the Debian package, the source archive, and that the user's build keeps warnings as warnings.
 #
 # Usage: readme_commands.sh SOURCE_FOLDER
 source "$(dirname "$0")/release_test.sh"
@@ -16,13 +17,13 @@ else
   (cd "$source" && tar -cf - --exclude=./build .) | tar -xf - -C "$copy"
 fi
 
-# The lines of the README's sh block that follows a heading, without their comments.
+# The lines of the sh block that follows a heading in a document, without their comments.
 block_after() {
-  awk -v heading="$1" '
+  awk -v heading="$2" '
     $0 == heading { found = 1; next }
     found && /^```sh$/ { inside = 1; next }
     inside && /^```$/ { exit }
-    inside { sub(/[ ]+#.*$/, ""); print }' "$copy/README.md"
+    inside { sub(/[ ]+#.*$/, ""); print }' "$copy/$1"
 }
 
 first=$(sed -n '/^```sh$/{n;p;q}' "$copy/README.md")
@@ -36,8 +37,11 @@ build_command=${first% && build/program/korvane2}
 grep -q '^KORVANE2_WERROR:BOOL=OFF$' "$copy/build/program/CMakeCache.txt" ||
   fail "the program preset turns warnings into errors: a newer compiler would stop a user's build"
 
-mapfile -t lines < <(block_after "## Installing")
-((${#lines[@]} >= 3)) || fail "no commands under the README's Installing heading"
+mapfile -t lines < <(block_after README.md "### Installing from the source")
+((${#lines[@]} >= 3)) || fail "no commands under the README's heading Installing from the source"
+mapfile -t packaging < <(block_after doc/DEVELOPING.md "## Packaging")
+((${#packaging[@]} >= 1)) || fail "no commands under the Packaging heading of doc/DEVELOPING.md"
+lines+=("${packaging[@]}")
 prefix=$scratch/prefix
 for line in "${lines[@]}"; do
   line=${line//--prefix \/usr\/local/--prefix $prefix}
@@ -52,4 +56,4 @@ done
 expect_dialogue_answered "the installed program" "$prefix/bin/korvane2"
 ls "$copy"/build/program/korvane2_*.deb >/dev/null 2>&1 || fail "cpack -G DEB made no package"
 ls "$copy"/build/program/korvane2-*.tar.gz >/dev/null 2>&1 || fail "cpack made no source archive"
-echo "the README's first command and its ${#lines[@]} install and packaging lines work in order"
+echo "the README's first command and ${#lines[@]} install and packaging lines work in order"
