@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "console_float.h"
 #include "float_bits.h"
 #include "midpoint_texts.h"
 #include "sample_size.h"
@@ -177,6 +178,27 @@ TEST_F(OneOperationPath, RoundsOnceWhereTheX87WouldRoundTwice) {
         EXPECT_EQ(bits_of_double(value), bits_of_double(want)) << text << ": got " << std::hexfloat << value;
     }
 }
+
+#if KORVANE2_X87
+// The path changes the x87's precision for its one operation and must leave the control word exactly as it found
+// it, whatever that was: Linux's 64 bits, Windows' 53, 24 bits, each with another rounding mode too.
+TEST_F(OneOperationPath, GivesTheX87ControlWordBackAsFound) {
+    unsigned short own;
+    __asm__ __volatile__("fnstcw %0" : "=m"(own));
+    for (const unsigned short found : {0x037F, 0x027F, 0x007F, 0x0F7F, 0x0B7F, 0x067F}) {
+        for (const char* text : {"112.345", "112345e3"}) {  // a quotient, a product
+            double value = 0;
+            unsigned short left;
+            __asm__ __volatile__("fldcw %0" : : "m"(found));
+            const bool took = one_operation_double(text, text + std::strlen(text), &value);
+            __asm__ __volatile__("fnstcw %0" : "=m"(left));
+            __asm__ __volatile__("fldcw %0" : : "m"(own));
+            EXPECT_TRUE(took) << text;
+            EXPECT_EQ(left, found) << std::hex << "found " << found << ", left " << left << " after " << text;
+        }
+    }
+}
+#endif
 
 TEST_F(OneOperationPath, LeavesTheRestToTheGeneralConversion) {
     // Past 2^53 or 10^22 one operation would round twice: the integer, or the power of ten, would be inexact.

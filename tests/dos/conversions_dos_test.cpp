@@ -147,12 +147,13 @@ TEST(ConversionsOnDos, EveryAnswerOfOneLongInputIsExact) {
 // by the same compiler for the same processor as 32-bit code (tests/dos/x87), run under qemu, whose x87 keeps
 // 80-bit registers as a real one does: a quotient kept unrounded in a register, or a double operation rounded
 // to 64 bits first, shows there.
-int run_under_qemu(const char* program, const std::string& input, std::string* out) {
+int run_under_qemu(const char* program, const std::string& input, std::string* out, const char* argument = nullptr) {
     const ScratchFolder scratch;
     const std::string in_path = scratch.path + "/in", out_path = scratch.path + "/out";
     std::ofstream(in_path, std::ios::binary) << input;
-    const int status =
-        run_with_deadline({QEMU_I386, "-cpu", "pentium2", program}, in_path, out_path, scratch.path, 600);
+    std::vector<std::string> command = {QEMU_I386, "-cpu", "pentium2", program};
+    if (argument != nullptr) command.push_back(argument);
+    const int status = run_with_deadline(command, in_path, out_path, scratch.path, 600);
     std::ifstream file(out_path, std::ios::binary);
     out->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return status;
@@ -191,6 +192,17 @@ TEST(ConversionsOnTheX87, EveryTextGivesTheNearestDoubleAndItsFloat) {
     }
     EXPECT_EQ(wrong, 0);
     std::printf("%zu texts converted, each exact\n", texts.all.size());
+}
+
+// The one-operation path sets the x87's precision for its operation; the control word it found, whatever it was,
+// is the one it leaves.
+TEST(ConversionsOnTheX87, OneOperationPathGivesTheControlWordBackAsFound) {
+    std::string out;
+    ASSERT_EQ(run_under_qemu(CONVERSIONS_X87_PATH, "", &out, "control-word"), 0);
+    std::istringstream lines(out);
+    int words = 0;
+    for (std::string found, left; lines >> found >> left; ++words) EXPECT_EQ(left, found) << "found " << found;
+    EXPECT_GT(words, 0) << out;
 }
 
 }  // namespace
