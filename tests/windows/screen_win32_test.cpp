@@ -96,12 +96,22 @@ public:
         CloseHandle(vt_);
     }
 
-    void start() {
+    void start() { start_with(in_, out_); }
+    HANDLE input() const { return in_; }
+    HANDLE output() const { return out_; }
+
+    // Ends the program if it still runs.
+    void stop() const {
+        if (WaitForSingleObject(program_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(program_.hProcess, 1);
+    }
+
+    // The program with the given standard input and output, each the console's or a pipe's end.
+    void start_with(HANDLE input, HANDLE output) {
         STARTUPINFOA start{};
         start.cb = sizeof start;
         start.dwFlags = STARTF_USESTDHANDLES;
-        start.hStdInput = in_;
-        start.hStdOutput = out_;
+        start.hStdInput = input;
+        start.hStdOutput = output;
         start.hStdError = out_;
         std::string command = "\"" + program_path() + "\"";
         if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &program_)) {
@@ -126,6 +136,14 @@ public:
         }
         DWORD written;
         WriteConsoleInputA(in_, events.data(), static_cast<DWORD>(events.size()), &written);
+    }
+
+    // Makes the screen buffer taller than the window, every cell of it dirty as the window's.
+    void grow_buffer(SHORT height) {
+        SetConsoleScreenBufferSize(out_, COORD{columns, height});
+        DWORD done;
+        FillConsoleOutputCharacterA(out_, '#', columns * height, COORD{0, 0}, &done);
+        FillConsoleOutputAttribute(out_, found_attribute, columns * height, COORD{0, 0}, &done);
     }
 
     std::string row(int r) const {
@@ -250,9 +268,10 @@ protected:
         }
     }
 
+    // Every cell of the screen buffer, which can be taller than the window.
     void expect_every_cell(WORD attribute, bool blank) {
         int wrong = 0;
-        for (int r = 0; r < rows; ++r) {
+        for (int r = 0; r < console.info().dwSize.Y; ++r) {
             int c = 0;
             for (const CHAR_INFO& cell : console.cells(r)) {
                 if ((cell.Attributes != attribute || (blank && cell.Char.AsciiChar != ' ')) && ++wrong <= 5) {
@@ -314,6 +333,90 @@ TEST_F(WindowsScreen, QuitGivesTheConsoleBack) {
 TEST_F(WindowsScreen, CtrlZAtTheStartOfALineEndsTheInput) {
     answer("112.345b", 0, line_of(bristol_112));
     console.type("\x1a\r");
+    expect_console_given_back();
+}
+
+// The program with one of its standard handles on the console and the other on a pipe, or on a console whose
+// buffer is taller than its window: the test starts it itself.
+class WindowsConsoleAndPipe : public WindowsScreen {
+protected:
+    void SetUp() override {}
+
+    // A pipe between the test and the program, whose end the program inherits and the test then closes.
+    struct Pipe {
+        HANDLE read = nullptr, write = nullptr;
+        Pipe() { CreatePipe(&read, &write, nullptr, 0); }
+        ~Pipe() {
+            for (HANDLE h : {read, write}) {
+                if (h != nullptr) CloseHandle(h);
+            }
+        }
+        static HANDLE inherited(HANDLE h) {
+            SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+            return h;
+        }
+        static void close(HANDLE& h) {
+            CloseHandle(h);
+            h = nullptr;
+        }
+    };
+
+    static std::string cr_lf(const std::string& text) {
+        std::string windows;
+        for (const char c : text) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return windows;
+    }
+};
+
+// Whether there is a screen is asked of the output, and whether Ctrl-Z ends the input of the input: typed on the
+// console, the dialogue goes to the pipe as a transcript, and the console is not cleared nor coloured.
+TEST_F(WindowsConsoleAndPipe, InputFromTheConsoleOutputToAPipe) {
+    Pipe output;
+    console.start_with(console.input(), Pipe::inherited(output.write));
+    Pipe::close(output.write);
+    std::string transcript;
+    std::thread drain([&] {
+        char buffer[4096];
+        DWORD n;
+        while (ReadFile(output.read, buffer, sizeof buffer, &n, nullptr) && n > 0 && transcript.size() < (1u << 20)) {
+            transcript.append(buffer, n);
+        }
+    });
+    console.type("112.345b\r");
+    console.type("\x1a\r");
+    DWORD status = 99;
+    const testing::AssertionResult ended = console.wait_for_exit(status);
+    console.stop();  // the pipe ends when the program does
+    drain.join();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(transcript, cr_lf(dialogue({bristol_112})));
+    expect_every_cell(found_attribute, false);
+}
+
+// A pipe's Ctrl-Z is a character like any other, and the screen is the output's: each answer on a cleared console.
+TEST_F(WindowsConsoleAndPipe, InputFromAPipeOutputToTheConsole) {
+    Pipe input;
+    console.start_with(Pipe::inherited(input.read), console.output());
+    Pipe::close(input.read);
+    const std::string lines = "\x1a\r\n112.345b\r\n";
+    DWORD written;
+    ASSERT_TRUE(WriteFile(input.write, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr));
+    ASSERT_TRUE(console.wait_for_row(0, line_of(bristol_112)));
+    expect_screen(menu_below(bristol_112));
+    expect_every_cell(light_grey_on_black, false);
+    Pipe::close(input.write);  // the end of the input
+    expect_console_given_back();
+}
+
+// A clear blanks the whole screen buffer, the rows below the window too.
+TEST_F(WindowsConsoleAndPipe, ClearBlanksTheBufferBeyondTheWindow) {
+    console.grow_buffer(3 * rows);
+    ASSERT_EQ(console.info().dwSize.Y, 3 * rows);
+    console.start();
+    ASSERT_TRUE(console.wait_for_row(18, menu_below("")[18]));
+    expect_every_cell(light_grey_on_black, false);
+    console.type("q\r");
     expect_console_given_back();
 }
 
