@@ -154,4 +154,15 @@ inline int console_scanf(std::type_identity_t<ConsoleScanFormat<Arguments...>> f
 
 [[noreturn]] void console_exit(int status);
 
+// Whether a pause of empty console_printf calls has lasted long enough by the clock. Everywhere but MS-DOS the
+// calls alone are the pause, and this is never true. On MS-DOS one call costs about 60 instructions, and DOSBox
+// as installed runs 3 million a second: a million calls would freeze the screen for 20 seconds. There the pause
+// also ends once the BIOS clock has counted a second since the first ask, and a Ctrl-C typed meanwhile ends the
+// program (console_dos.cpp).
+#ifdef KORVANE2_DOS
+bool console_pause_over();
+#else
+constexpr bool console_pause_over() { return false; }
+#endif
+
 #endif

@@ -77,7 +77,8 @@ static int CALC() {
 [[noreturn]] static void QUIT() {
     console_clear();
     console_printf("                         Thank you for using KORVANE2!\n");
-    for (count = 1; count <= 1000000; ++count) console_printf("");  // prints nothing: the pause is the calls
+    // Prints nothing: the pause is the calls, and on MS-DOS at most a second by the clock (see console.h).
+    for (count = 1; count <= 1000000 && !console_pause_over(); ++count) console_printf("");
     console_clear();
     console_exit(0);
 }

@@ -24,8 +24,8 @@ inline bool int21(Registers& r) {
     return carry;
 }
 
-// Calls int 10h, the video BIOS.
-inline void int10(Registers r) {
+// Calls int 10h, the video BIOS; the registers come back as the BIOS leaves them.
+inline void int10(Registers& r) {
     __asm__ __volatile__("int $0x10" : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx) : : "memory", "si", "di");
 }
 
@@ -108,6 +108,33 @@ inline std::uint16_t bios_word(std::uint16_t offset) {
                          : "b"(offset)
                          : "ax");
     return value;
+}
+
+inline std::uint32_t bios_dword(std::uint16_t offset) {
+    std::uint32_t value;  // one instruction: the timer's interrupt cannot come between its halves
+    __asm__ __volatile__("movw $0x40, %%ax\n\tmovw %%ax, %%fs\n\tmovl %%fs:(%%bx), %0"
+                         : "=c"(value)
+                         : "b"(offset)
+                         : "ax");
+    return value;
+}
+inline void set_bios_word(std::uint16_t offset, std::uint16_t value) {
+    __asm__ __volatile__("movw $0x40, %%ax\n\tmovw %%ax, %%fs\n\tmovw %%cx, %%fs:(%%bx)"
+                         :
+                         : "b"(offset), "c"(value)
+                         : "ax", "memory");
+}
+
+// The BIOS's count of timer ticks since midnight, 18.2 a second (0040:006Ch).
+inline std::uint32_t ticks() { return bios_dword(0x6C); }
+
+// Function 08h: the next key typed, without echo (on DOS, a Ctrl-C there calls int 23h). An extended key (an
+// arrow, a function key) comes as 0, then its scan code.
+inline std::uint8_t read_key() {
+    Registers r;
+    r.ax = 0x0800;
+    int21(r);
+    return static_cast<std::uint8_t>(r.ax);
 }
 
 // A line for DOS's output is put together in a buffer of the caller's, piece by piece: each of these writes its

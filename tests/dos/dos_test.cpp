@@ -107,8 +107,10 @@ TEST(DosExit, TooLittleMemoryEndsWithAMessageAndStatus1) {
 }
 
 // The rows and the cursor a screen must show, and every cell the clear touched blank in light grey on black:
-// the whole screen is cleared, so no cell keeps the harness's '#' in yellow on blue, and every cell shows 07h.
-void expect_screen(const DosScreen& screen, char kind, const std::vector<std::string>& rows, int column, int row) {
+// the whole screen is cleared, so no cell keeps the harness's '#' in yellow on blue, and every cell shows 07h (or
+// the colour given: the user's, after the last clear).
+void expect_screen(const DosScreen& screen, char kind, const std::vector<std::string>& rows, int column, int row,
+                   int colour = 0x07) {
     EXPECT_EQ(screen.kind, kind);
     EXPECT_EQ(screen.rows(), rows);
     EXPECT_EQ(screen.cursor_column, column);
@@ -116,9 +118,9 @@ void expect_screen(const DosScreen& screen, char kind, const std::vector<std::st
     int wrong = 0;
     for (int r = 0; r < screen.height; ++r) {
         for (int c = 0; c < screen.columns; ++c) {
-            if (screen.attribute(r, c) != 0x07 && wrong++ < 3) {
+            if (screen.attribute(r, c) != colour && wrong++ < 3) {
                 ADD_FAILURE() << "the cell at row " << r << ", column " << c << " has attribute " << std::hex
-                              << int{screen.attribute(r, c)} << ", not 07";
+                              << int{screen.attribute(r, c)} << ", not " << colour;
             }
         }
     }
@@ -213,6 +215,130 @@ TEST(DosScreens, NoClearWithoutTheConsole) {
             EXPECT_EQ(screen.cursor_column, run.screens.front().cursor_column);
             EXPECT_EQ(screen.cursor_row, run.screens.front().cursor_row);
         }
+    }
+}
+
+// The pause before the end, at DOSBox's default speed for a real-mode program (3,000 cycles a millisecond) and as
+// fast as DOSBox runs: the banner shows for a moment, between 0.3 and 3 seconds by the BIOS clock (6 to 54 ticks),
+// from the last line read to the program's end; at the end of the input as after q.
+TEST(DosPause, TheBannerShowsForAMomentAtEverySpeed) {
+    for (const bool default_speed : {true, false}) {
+        for (const char* input : {"q\n", ""}) {
+            SCOPED_TRACE(std::string(default_speed ? "default speed" : "full speed") + (*input ? ", q" : ", no input"));
+            DosOptions screens;
+            screens.screens = true;
+            screens.default_speed = default_speed;
+            screens.deadline_seconds = 60;
+            const DosOutcome run = run_in_dosbox(input, screens);
+            EXPECT_EQ(run.status, 0);
+            ASSERT_EQ(run.screens.size(), 3u);
+            expect_screen(run.screens[1], 'P', rows_of({line_of(banner)}), 0, 1);
+            expect_screen(run.screens[2], 'E', rows_of({}), 0, 0);
+            EXPECT_LE(run.after_input_ticks, 54);
+            EXPECT_GE(run.after_input_ticks, default_speed ? 6 : 0);
+        }
+    }
+}
+
+// Ctrl-C ends the program at once, in DOSBox too, where it reaches the program as a typed 03h and int 23h is never
+// called: at the prompt (the standard input the console, keys read one at a time), whatever was typed before it
+// on the line, and during the banner, with the input typed or from a file. The program ends within a second on a
+// blank screen with the cursor at the top-left corner, with status 3, the banner never shown at the prompt, and
+// no key left for DOS's prompt. Run at DOSBox's default speed, as its users run it.
+TEST(DosCtrlC, EndsTheProgramAtOnceOnABlankScreen) {
+    const struct {
+        const char* name;
+        const char* keys;  // typed at the console; none: the input from a file
+        std::string input;
+        bool in_pause;
+    } cases[] = {
+        {"at the prompt", "\x03", "", false},
+        {"within a line", "112.34\x03", "", false},
+        {"after a report", "112.345b\r\x03", "", false},
+        {"during the banner", "q\r", "", true},
+        {"during the banner, the input a file", nullptr, "q\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DosOptions options;
+        options.screens = true;
+        options.keys = c.keys;
+        options.ctrl_c_in_pause = c.in_pause;
+        options.default_speed = true;
+        options.deadline_seconds = 30;
+        const DosOutcome run = run_in_dosbox(c.input, options);
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.ending, 0);
+        EXPECT_LE(run.after_ctrl_c_ticks, 18);
+        EXPECT_EQ(run.keys_left, 0);
+        EXPECT_EQ(run.next_colour, 0x07);
+        EXPECT_EQ(run.escapes, 0);
+        EXPECT_EQ(run.break_handlers, 0);
+        ASSERT_GE(run.screens.size(), 2u);
+        expect_screen(run.screens.front(), 'R', rows_of(menu_lines), prompt_column, prompt_row);
+        expect_screen(run.screens.back(), 'E', rows_of({}), 0, 0);
+        bool banner_shown = false;  // the tick's last copy of a screen that was not blank, if any
+        for (const DosScreen& screen : run.screens) banner_shown |= screen.rows() == rows_of({line_of(banner)});
+        EXPECT_EQ(banner_shown, c.in_pause);
+    }
+}
+
+// In a file, 03h is a character like any other: here the letter, which no track has.
+TEST(DosCtrlC, InAFileIsACharacter) {
+    const DosOutcome run = run_in_dosbox("112.345\x03\n1b\n");
+    EXPECT_EQ(plain_newlines(run.out, "standard output"),
+              dialogue({bad_letter, report("Bristol", "1.000", "2020.799")}));
+    EXPECT_EQ(run.status, 0);
+}
+
+// A line typed at the console, edited as DOS edits one: each key echoed where the prompt waits, Backspace taking
+// back the last key, Esc the whole line, Enter ending it; a Ctrl-Z alone on a line ends the input.
+TEST(DosConsoleInput, KeysAreEchoedAndEditedAsDosDoes) {
+    DosOptions options;
+    options.screens = true;
+    options.keys = "112.34x\b5b\r999\x1b\x1a\r";
+    const DosOutcome run = run_in_dosbox("", options);
+    EXPECT_EQ(run.status, 0);
+    const auto typed = [](const std::string& text) {
+        std::vector<std::string> rows = rows_of(menu_lines);
+        rows[static_cast<std::size_t>(prompt_row)] = prompt + text;
+        return rows_of(rows);
+    };
+    const auto answered = [](const std::string& text) {
+        std::vector<std::string> rows = menu_below(bristol_112);
+        rows[static_cast<std::size_t>(prompt_row) + 1] = prompt + text;
+        return rows_of(rows);
+    };
+    ASSERT_EQ(run.screens.size(), 19u);  // one before each of the 17 keys, the pause, the end
+    expect_screen(run.screens[7], 'R', typed("112.34x"), prompt_column + 7, prompt_row);
+    expect_screen(run.screens[8], 'R', typed("112.34"), prompt_column + 6, prompt_row);
+    expect_screen(run.screens[11], 'R', menu_below(bristol_112), prompt_column, prompt_row + 1);
+    expect_screen(run.screens[14], 'R', answered("999"), prompt_column + 3, prompt_row + 1);
+    expect_screen(run.screens[15], 'R', answered(""), prompt_column, prompt_row + 1);
+    expect_screen(run.screens[16], 'R', answered("^Z"), prompt_column + 2, prompt_row + 1);
+    expect_screen(run.screens[17], 'P', rows_of({line_of(banner)}), 0, 1);
+    expect_screen(run.screens[18], 'E', rows_of({}), 0, 0);
+}
+
+// With ANSI's colour set to yellow on blue, as a coloured PROMPT sets it, every cell the program shows is still
+// light grey on black, no escape sequence is written, and the user's colour is theirs again at the end: the last
+// clear blanks the screen in it, and what DOS writes next comes out in it. Without ANSI's colour DOS writes in 07h.
+TEST(DosColours, TheUsersColourIsKeptAndGivenBack) {
+    for (const bool ansi : {true, false}) {
+        SCOPED_TRACE(ansi ? "ANSI in yellow on blue" : "DOS's own colour");
+        const int colour = ansi ? 0x1E : 0x07;
+        DosOptions options;
+        options.screens = true;
+        options.ansi_colour = ansi;
+        const DosOutcome run = run_in_dosbox("112.345b\nq\n", options);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.escapes, 0);
+        ASSERT_EQ(run.screens.size(), 4u);
+        expect_screen(run.screens[0], 'R', rows_of(menu_lines), prompt_column, prompt_row);
+        expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, prompt_row + 1);
+        expect_screen(run.screens[2], 'P', rows_of({line_of(banner)}), 0, 1);
+        expect_screen(run.screens[3], 'E', rows_of({}), 0, 0, colour);
+        EXPECT_EQ(run.next_colour, colour);
     }
 }
 

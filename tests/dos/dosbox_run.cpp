@@ -35,10 +35,12 @@ void write_file(const fs::path& path, const std::string& text) {
 }
 
 // Starts DOSBox on the folder's RUN.BAT and waits for it, at most until the deadline.
-bool run_dosbox(const fs::path& folder, int deadline_seconds) {
+bool run_dosbox(const fs::path& folder, int deadline_seconds, bool default_speed) {
     write_file(folder / "dosbox.conf",
-               "[sdl]\nautolock=false\n[cpu]\ncore=dynamic\ncycles=max\n[dos]\nkeyboardlayout=none\numb=false\n"
-               "[autoexec]\nmount c \"" +
+               std::string("[sdl]\nautolock=false\n[cpu]\n") +
+                   (default_speed ? "core=normal\ncycles=fixed 3000\n" : "core=dynamic\ncycles=max\n") +
+                   "[dos]\nkeyboardlayout=none\numb=false\n"
+                   "[autoexec]\nmount c \"" +
                    folder.string() + "\"\nc:\nCALL RUN.BAT\nexit\n");
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -58,6 +60,10 @@ void read_status(const std::string& text, DosOutcome& outcome) {
         if (word == "escapes") line >> outcome.escapes;
         if (word == "break_handlers") line >> outcome.break_handlers;
         if (word == "input_offset") line >> outcome.input_offset;
+        if (word == "after_input_ticks") line >> outcome.after_input_ticks;
+        if (word == "after_ctrl_c_ticks") line >> outcome.after_ctrl_c_ticks;
+        if (word == "keys_left") line >> outcome.keys_left;
+        if (word == "next_colour") line >> outcome.next_colour;
     }
     EXPECT_EQ(exec_error, 0) << "HARNESS.COM could not start KORVANE2.COM";
     outcome.finished = exec_error == 0;
@@ -157,14 +163,20 @@ DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
     if (options.closed_in) flags += " I";
     if (options.memory_kb == 20) flags += " M";
     if (options.memory_kb == 32) flags += " N";
+    if (options.keys != nullptr) {
+        flags += " K";
+        write_file(scratch / "KEYS.TXT", options.keys);
+    }
+    if (options.ctrl_c_in_pause) flags += " C";
+    if (options.ansi_colour) flags += " A";
     if (!options.arguments.empty()) flags += " :" + options.arguments;
-    write_file(scratch / "RUN.BAT", "HARNESS" + flags + " < IN.TXT" +
+    write_file(scratch / "RUN.BAT", "HARNESS" + flags + (options.keys != nullptr ? "" : " < IN.TXT") +
                                         (!options.screens    ? " > OUT.TXT"
                                          : options.output_to ? std::string(" > ") + options.output_to
                                                              : "") +
                                         "\r\n");
     DosOutcome outcome;
-    if (!run_dosbox(scratch, options.deadline_seconds)) return outcome;
+    if (!run_dosbox(scratch, options.deadline_seconds, options.default_speed)) return outcome;
     if (!fs::exists(scratch / "STATUS.TXT")) {
         ADD_FAILURE() << "HARNESS.COM wrote no status";
         return outcome;

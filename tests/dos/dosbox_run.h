@@ -18,6 +18,14 @@ struct DosOptions {
     bool closed_in = false;           // I: the standard input is closed
     int memory_kb = 0;                // M (20) or N (32): the program gets about that many KB of memory
     std::string arguments;            // the program's command line, after its name
+    // K: with S, the standard input is the console, and the program's key reads get these keys one at a time
+    // through the BIOS's keyboard buffer, as typed ("\r" Enter, "\x03" Ctrl-C, "\b" Backspace, "\x1b" Esc).
+    const char* keys = nullptr;
+    bool ctrl_c_in_pause = false;  // C: a Ctrl-C typed 5 timer ticks after the last input
+    bool ansi_colour = false;      // A: ANSI's colour yellow on blue (1Eh) before the program starts
+    // DOSBox's default speed for a real-mode program, 3,000 cycles a millisecond on its normal core, as DOSBox as
+    // installed runs it; otherwise as fast as it can (its dynamic core, cycles=max).
+    bool default_speed = false;
     int deadline_seconds = 120;
 };
 
@@ -44,6 +52,11 @@ struct DosOutcome {
     int escapes = -1;         // ESC bytes written to handles 1 and 2
     int break_handlers = -1;  // int 23h or int 1Bh handlers the program installed
     long input_offset = -1;   // where the standard input was left
+    // Timer ticks, 18.2 a second, from the last input given (a line or a key) and from the Ctrl-C given, to the
+    // program's end; 65535 when there was none.
+    int after_input_ticks = -1, after_ctrl_c_ticks = -1;
+    int keys_left = -1;     // 1 when the keyboard buffer still held keys after the program's end
+    int next_colour = -1;   // the attribute of a character DOS wrote after the end; 256 off the console
     std::vector<DosScreen> screens;
 };
 

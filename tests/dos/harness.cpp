@@ -14,6 +14,17 @@
 //   M, the program gets a block of only about 20 KB of memory, with N about 32 KB (DOSBox must give out no
 //   upper memory).
 //
+// - with K as well, the standard input is the console (the batch file redirects none), and the keys the program
+//   reads through DOS's function 08h come from KEYS.TXT, one at a time into the BIOS's keyboard buffer, as typed
+//   (03h as Ctrl-C, 2E03h), each once the buffer is empty; a screen is recorded before each key;
+// - with C, a Ctrl-C goes into the keyboard buffer 5 timer ticks after the last input given, as if typed during
+//   the pause before the end;
+// - with A, ANSI's colour is set to yellow on blue (ESC[1;33;44m, through DOS) before the program starts.
+//
+// STATUS.TXT also gives timer ticks (18.2 a second): from the last input given to the program's end, and from the
+// Ctrl-C given to the end; the keys left in the keyboard buffer; and, when the standard output is the console,
+// the colour in which DOS writes a character after the program has ended.
+//
 // What follows a ':' on the harness's command line is the program's.
 //
 // A record of SCREENS.DAT: its kind ('R' a read, 'P' the pause, 'E' the end), the cursor's column and row, the
@@ -134,7 +145,13 @@ std::uint16_t exec_block[7];
 char child_tail[128] = {0, 0x0D};  // a length, the text, a CR
 std::uint16_t exec_ss, exec_sp, exec_error;
 
+// K and C: the keys, the ticks of the last input and of the Ctrl-C given.
+std::uint8_t serve_keys = 0;
+std::uint8_t ctrl_c_in_pause = 0, ctrl_c_given = 0, input_given = 0;
+std::uint32_t input_tick = 0, ctrl_c_tick = 0;
+
 std::uint16_t serve_read();
+void serve_key();
 std::uint16_t exec_program();
 void hook21();
 void hook1c();
@@ -169,8 +186,83 @@ void record_screen_now(char kind) {
 
 }  // namespace
 
+namespace {
+
+char keys[1024];
+std::uint16_t key_count = 0, next_key = 0;
+
+void load_keys() {
+    const std::uint16_t file = open_for_reading("KEYS.TXT");
+    if (file == 0xFFFF) dos::terminate(2);
+    std::uint16_t error;
+    const long n = dos::read(file, keys, sizeof keys, &error);
+    key_count = n > 0 ? static_cast<std::uint16_t>(n) : 0;
+    close(file);
+}
+
+// The key as the keyboard's BIOS gives it: its scan code, then its character.
+std::uint16_t key_code(char key) {
+    switch (key) {
+        case 0x03:
+            return 0x2E03;
+        case 0x08:
+            return 0x0E08;
+        case 0x0D:
+            return 0x1C0D;
+        case 0x1B:
+            return 0x011B;
+        default:
+            return static_cast<std::uint8_t>(key);
+    }
+}
+
+void note_input_given() {
+    input_tick = dos::ticks();
+    input_given = 1;
+}
+
+}  // namespace
+
+// A key read by the program (function 08h), when the keyboard buffer is empty: the screen as it waits, then the
+// next key of KEYS.TXT into the buffer, where DOS then finds it. With none left the program waits, until the
+// deadline.
+void serve_key() {
+    if (dos::bios_word(0x1A) != dos::bios_word(0x1C) || next_key == key_count) return;
+    record_screen_now('R');
+    const char key = keys[next_key++];
+    dos::Registers stuff;  // int 16h, 05h: a key into the keyboard buffer
+    stuff.ax = 0x0500;
+    stuff.cx = key_code(key);
+    __asm__ __volatile__("int $0x16" : "+a"(stuff.ax), "+c"(stuff.cx) : : "memory");
+    note_input_given();
+    if (key == 0x03) {
+        ctrl_c_tick = input_tick;
+        ctrl_c_given = 1;
+    }
+}
+
+namespace {
+
+// The colour of a character that DOS writes at the cursor once the program has ended, when the standard output is
+// the console; 256 when it is not.
+int colour_of_next_write() {
+    const std::uint16_t info = dos::device_information(dos::standard_output);
+    if ((info & dos::is_device) == 0 || (info & dos::console_output) == 0) return 256;
+    const std::uint8_t page = dos::bios_byte(0x62);
+    const std::uint16_t at = dos::bios_word(static_cast<std::uint16_t>(0x50 + 2 * page));
+    const auto cell = static_cast<std::uint16_t>(dos::bios_word(0x4E) +
+                                                 2 * ((at >> 8) * dos::bios_word(0x4A) + (at & 0xFF)) + 1);
+    write_all(dos::standard_output, "x", 1);
+    std::uint8_t colour;
+    copy_from_far(text_screen, cell, &colour, 1);
+    return colour;
+}
+
+}  // namespace
+
 // A read of handle 0 by the program: the screen as it waits, then one line of the input, a byte at a time.
 std::uint16_t serve_read() {
+    note_input_given();
     record_screen_now('R');
     std::uint16_t n = 0;
     while (n < caller_cx && n < sizeof line_buffer) {
@@ -197,6 +289,12 @@ int main() {
         if (tail[i] == 'M') memory_left = 0x500;
         if (tail[i] == 'N') memory_left = 0x800;
         if (tail[i] == 'F') disk_full = 1;
+        if (tail[i] == 'K') serve_keys = 1;
+        if (tail[i] == 'C') ctrl_c_in_pause = 1;
+        if (tail[i] == 'A') {
+            std::uint16_t error;
+            dos::write(dos::standard_output, "\x1b[1;33;44m", 11, &error);
+        }
         if (tail[i] == 'R') {
             close(create("READONLY.TXT"));
             const std::uint16_t read_only = open_for_reading("READONLY.TXT");
@@ -224,6 +322,7 @@ int main() {
         dos::int21(take);
     }
 
+    if (serve_keys) load_keys();
     if (serve_lines) {
         screens = create("SCREENS.DAT");
         if (fifty_rows) {
@@ -252,6 +351,7 @@ int main() {
     exec_block[5] = 0x6C;
     exec_block[6] = cs;
     const std::uint16_t failed = exec_program();
+    const std::uint32_t end_tick = dos::ticks();
 
     set_vector(0x21, old21[0], old21[1]);
     if (serve_lines) {
@@ -259,6 +359,8 @@ int main() {
         if (pause_seen) record_screen('P', pause_screen, pause_cursor);
         record_screen_now('E');
     }
+    const bool keys_left = dos::bios_word(0x1A) != dos::bios_word(0x1C);
+    const int next_colour = colour_of_next_write();
 
     dos::Registers status;  // function 4Dh: the program's status in AL, how it ended in AH (0 normally)
     status.ax = 0x4D00;
@@ -277,6 +379,10 @@ int main() {
     end = dos::put_number(break_handlers, dos::put_text(" break_handlers ", end));
     end = dos::put_number(seekable ? (std::uint32_t{where.dx} << 16) | where.ax : 0,
                           dos::put_text(" input_offset ", end));
+    end = dos::put_number(input_given ? end_tick - input_tick : 0xFFFF, dos::put_text(" after_input_ticks ", end));
+    end = dos::put_number(ctrl_c_given ? end_tick - ctrl_c_tick : 0xFFFF, dos::put_text(" after_ctrl_c_ticks ", end));
+    end = dos::put_number(keys_left, dos::put_text(" keys_left ", end));
+    end = dos::put_number(static_cast<std::uint32_t>(next_colour), dos::put_text(" next_colour ", end));
     end = dos::put_text("\r\n", end);
     const std::uint16_t file = create("STATUS.TXT");
     write_all(file, line, static_cast<std::uint16_t>(end - line));
@@ -297,6 +403,8 @@ hook21:
     je .Lset_vector
     cmpb $0x40, %ah
     je .Lwrite
+    cmpb $0x08, %ah
+    je .Lkey
     cmpb $0x3F, %ah
     jne .Lchain
     cmpw $0, %bx
@@ -355,6 +463,42 @@ hook21:
     clc
     lretw $2
 
+# A key read: serve_key on the harness's stack, then on to DOS, which reads the key.
+.Lkey:
+    cmpb $0, %cs:serve_keys
+    je .Lchain
+    movw %ss, %cs:caller_ss
+    movw %sp, %cs:caller_sp
+    movw %cs, %ax
+    cli
+    movw %ax, %ss
+    movl $hook_stack + 2048, %esp
+    sti
+    pushal
+    pushw %ds
+    pushw %es
+    pushw %fs
+    pushw %gs
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movb $1, harness_busy
+    cld
+    calll serve_key
+    movb $0, harness_busy
+    popw %gs
+    popw %fs
+    popw %es
+    popw %ds
+    popal
+    cli
+    movw %cs:caller_ss, %ss
+    movw %cs:caller_sp, %sp
+    movzwl %sp, %esp
+    sti
+    movw $0x0800, %ax
+    jmp .Lchain
+
 .Lset_vector:
     cmpb $0x23, %al
     je .Lbreak_handler
@@ -398,12 +542,37 @@ hook21:
 .Lchain:
     ljmpw *%cs:old21
 
-# The timer tick: whenever the screen is not blank, a copy of it and of the cursor. No DOS call in here.
+# The timer tick: whenever the screen is not blank, a copy of it and of the cursor; with C, 5 ticks after the last
+# input, a Ctrl-C into the keyboard buffer. No DOS call in here.
     .globl hook1c
 hook1c:
     pushal
     pushw %ds
     pushw %es
+    cmpb $0, %cs:ctrl_c_in_pause
+    je .Lscreen
+    cmpb $0, %cs:input_given
+    je .Lscreen
+    cmpb $0, %cs:ctrl_c_given
+    jne .Lscreen
+    movw $0x40, %ax
+    movw %ax, %ds
+    movl 0x6C, %eax
+    subl %cs:input_tick, %eax
+    cmpl $5, %eax
+    jb .Lscreen
+    movl 0x6C, %eax
+    movl %eax, %cs:ctrl_c_tick
+    movb $1, %cs:ctrl_c_given
+    movw 0x1C, %bx
+    movw $0x2E03, (%bx)
+    addw $2, %bx
+    cmpw 0x82, %bx
+    jb .Lstuffed
+    movw 0x80, %bx
+.Lstuffed:
+    movw %bx, 0x1C
+.Lscreen:
     movw %cs, %ax
     movw %ax, %es
     movw $0xB800, %ax

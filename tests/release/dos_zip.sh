@@ -20,4 +20,14 @@ grep -q "MIT License" "$top/LICENSE.TXT" || fail "LICENSE.TXT is not the licence
 # The README is the users' own: what the program does, what it needs and how to run it on DOS and in DOSBox.
 expect_users_readme "$top/README.TXT" "korvane2 $version for MS-DOS" \
   KORVANE2 DOSBox "mount c" 386 coprocessor 112.345b Ctrl-Z "CR LF" ERRORLEVEL
+# It fits one screen of 25 rows, with the prompt's line below it; it mounts the directory in DOSBox on each of the
+# systems DOSBox runs on, and says what the DOS suite shows of Ctrl-C.
+lines=$(wc -l <"$top/README.TXT")
+widest=$(tr -d '\r' <"$top/README.TXT" | awk '{ if (length($0) > w) w = length($0) } END { print w + 0 }')
+((lines <= 23 && widest <= 79)) || fail "README.TXT is $lines lines of up to $widest columns: more than a screen"
+for host in Windows macOS Linux; do
+  grep -q "$host: *mount c " "$top/README.TXT" || fail "README.TXT does not mount the directory on $host"
+done
+grep -q "Ctrl-C at the prompt or during the banner ends it at" "$top/README.TXT" &&
+  grep -q "ERRORLEVEL 3" "$top/README.TXT" || fail "README.TXT does not say that Ctrl-C ends it with ERRORLEVEL 3"
 echo "$(basename "$zip"): $entries"
