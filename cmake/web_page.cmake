@@ -7,9 +7,13 @@ set(web ${PROJECT_SOURCE_DIR}/web)
 set_target_properties(korvane2 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KORVANE2_SITE_DIR})
 # Asyncify lets a read wait for the page's keyboard without a thread; the runtime exits with the program, which
 # names its host in the script run ahead of it. The program opens no files.
-target_link_options(korvane2 PRIVATE -sASYNCIFY -sENVIRONMENT=web,node -sEXIT_RUNTIME=1 -sFILESYSTEM=0
-                                     "SHELL:--pre-js ${web}/korvane2_host.js")
-set_property(TARGET korvane2 APPEND PROPERTY LINK_DEPENDS ${web}/korvane2_host.js)
+# The page's line editor and what it tells a screen reader come first: the host builds on them.
+set(host_scripts ${web}/line_editor.js ${web}/screen_reader.js ${web}/korvane2_host.js)
+target_link_options(korvane2 PRIVATE -sASYNCIFY -sENVIRONMENT=web,node -sEXIT_RUNTIME=1 -sFILESYSTEM=0)
+foreach(script ${host_scripts})
+  target_link_options(korvane2 PRIVATE "SHELL:--pre-js ${script}")
+endforeach()
+set_property(TARGET korvane2 APPEND PROPERTY LINK_DEPENDS ${host_scripts})
 
 # npm installs the pinned terminal into the build folder, exactly as the lock file says.
 find_program(NPM npm REQUIRED)

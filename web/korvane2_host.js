@@ -1,6 +1,6 @@
 // korvane2's surroundings as a WebAssembly program, built into korvane2.js ahead of the program itself: on a web
-// page, the terminal (xterm.js) and a line editor that works as a Unix terminal's does; under node, the process's
-// standard streams. The program calls them through Module.host (console_web.cpp):
+// page, the terminal (xterm.js) with its line editor (web/line_editor.js) and what it tells a screen reader
+// (web/screen_reader.js); under node, the process's standard streams. The program calls them through Module.host (console_web.cpp):
 //   write(stream, bytes)  writes all of the bytes, or throws the system's error;
 //   read(room)            resolves to the next input, at most room bytes; none at the end of the input;
 //   isTerminal()          whether the output is a screen;
@@ -23,7 +23,6 @@ if (typeof window === 'object') {
 
     const encoder = new TextEncoder();
     const handed = [];  // input handed over and not yet read: byte arrays, then null once the input has ended
-    let line = '';      // the line being typed, shown but not yet handed over
     let reader = null;  // the program's read, waiting for input
     let ended = false;
 
@@ -48,31 +47,13 @@ if (typeof window === 'object') {
       serve();
     }
 
-    // Canonical mode: characters echo, Backspace erases the last one, Enter hands the line over with its line
-    // end, Ctrl-D hands over what is typed without one (on an empty line, that is the end of the input). A
-    // paste comes with every line end as Enter, so each of its lines is handed over in turn.
+    const editor = korvane2LineEditor(term, handOver);
     term.onData(function (data) {
-      if (ended) return;
-      if (data.length > 1 && data[0] === '\x1b') return;  // a key such as an arrow: no character
-      for (const c of data) {
-        if (c === '\r' || c === '\n') {
-          term.write('\r\n');
-          handOver(line + '\n');
-          line = '';
-        } else if (c === '\x7f' || c === '\b') {
-          if (line !== '') {
-            line = Array.from(line).slice(0, -1).join('');
-            term.write('\b \b');
-          }
-        } else if (c === '\x04') {
-          handOver(line === '' ? null : line);
-          line = '';
-        } else if (c >= ' ' || c === '\t') {
-          line += c;
-          term.write(c);
-        }
-      }
+      if (!ended) editor.type(data);
     });
+    korvane2Keys(term);
+    const spoken = korvane2ScreenReader(term, document.getElementById('screen-text'),
+                                        document.getElementById('said'));
 
     function frame() {
       return new Promise(function (resolve) { requestAnimationFrame(resolve); });
@@ -87,6 +68,8 @@ if (typeof window === 'object') {
       term.blur();
       if (term.textarea) term.textarea.tabIndex = -1;
       document.getElementById('ended').hidden = false;
+      spoken.say('korvane2 has ended.');
+      document.getElementById('again').focus();
     };
 
     document.getElementById('again').addEventListener('click', function () { location.reload(); });
@@ -96,8 +79,13 @@ if (typeof window === 'object') {
     });
 
     return {
-      write: function (stream, bytes) { term.write(bytes); },
+      write: function (stream, bytes) {
+        editor.hide();
+        term.write(bytes);
+      },
       read: function (room) {
+        spoken.settled();
+        editor.show();
         return new Promise(function (resolve) {
           reader = {room: room, resolve: resolve};
           serve();
@@ -107,6 +95,7 @@ if (typeof window === 'object') {
       // The terminal paints in the browser's next frames once it has taken the text in: wait for that, and for
       // the frame after, so that what the program shows while it marks time is on the screen meanwhile.
       showOutput: function () {
+        spoken.settled();
         return new Promise(function (resolve) { term.write('', resolve); }).then(frame).then(frame);
       },
       finish: function () {},

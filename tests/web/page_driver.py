@@ -7,21 +7,37 @@ Serves SITE_DIR on a port of 127.0.0.1, starts chromium on about:blank, and then
 standard input; each answer is some lines and then the line "end" (or "error WHAT", and the driver ends):
 
   load                 opens the page afresh and waits until its terminal is there
-  again [keyboard]     presses the page's button that starts the program again (with the mouse, or by Tab and
-                       Enter), and waits as load does
-  type TEXT            types TEXT (printable characters) as the keyboard does
-  key NAME             presses Enter, Backspace, CtrlD or CtrlC
+  again [keyboard]     presses the page's button that starts the program again (with the mouse, or from the top
+                       of the page by Tab and Enter), and waits as load does
+  type TEXT            types TEXT (printable characters) as the keyboard does, or a phone's keyboard
+  compose TEXT         types TEXT as an input method does: composed, growing a character at a time, then committed
+  key NAME             presses a key of KEYS below (Ctrl, Shift as the name says)
   paste TEXT           pastes TEXT from the clipboard; \\n, \\r, \\t and \\\\ in it stand for those characters
+  doubleclick X Y      double-clicks the terminal's cell X, Y (0-based): the word there is selected
+  rightclick X Y       clicks the cell with the right button, as for the browser's menu, and answers "under" when the
+                       terminal's input is then under the pointer, where the menu's Paste goes
+  tap X Y              touches the cell and lifts the finger, as on a phone
+  blur                 takes the keyboard focus from whatever has it, to the page itself
+  clipboard [TEXT]     the text on the clipboard; with TEXT, puts TEXT there
   screen               the terminal's 25 rows from its DOM, one a line behind a "|", then
                        "cursor X Y" (0-based) or "cursor none" when it is not shown
-  watch                starts recording the rows of every frame the browser paints
-  frames               the distinct screens painted since watch, each as its rows behind "|" and a line "frame"
+  watch                starts recording the rows of every frame the browser paints, and when the program's last
+                       clear reaches the terminal
+  frames               the distinct screens painted since watch, each as its rows behind "|" and a line "frame";
+                       and the line "last clear" where the program wrote its last clear
   colours              the text and background colours of the terminal's first character cell
-  focused              whether the terminal has the keyboard focus: "yes" or "no"
+  focus                what has the keyboard focus: "terminal", "button TEXT", "page" or another element's tag
+  accessible           what assistive technology is given, from the browser's accessibility tree in the page's
+                       order: "heading LEVEL NAME"; "text ROLE: TEXT" for each text, ROLE being that of the nearest
+                       region, log, heading, button or contentinfo around it (else "page"); "live ROLE: POLITENESS"
+                       for each live region; "focused ROLE NAME" for the node with the focus
   ended                the line shown below the terminal once the program has ended, or nothing
   problems             every error and warning of the browser's console, and every failed request
   requests             the address of every request the page made
   kept                 "nothing" when the page keeps no cookie and no storage, else what it keeps
+
+KEYS: Enter, Backspace, Delete, Left, Right, Home, End, Tab, ShiftTab, CtrlC, CtrlShiftC, CtrlInsert, CtrlD, CtrlU,
+CtrlW, CtrlV, ShiftInsert.
 
 Every wait has a deadline: a page that does not answer is an error, never a hang.
 """
@@ -155,10 +171,17 @@ ROWS = """(() => {
 
 WATCH = """(() => {
   window.korvane2Frames = [];
+  const write = Terminal.prototype.write;
+  Terminal.prototype.write = function (data, callback) {
+    if (typeof data !== 'string' && new TextDecoder().decode(data).includes('\\x1b[0m\\x1b[2J')) {
+      window.korvane2Frames.push('last clear');
+    }
+    return write.call(this, data, callback);
+  };
   const record = () => {
     const rows = [...document.querySelectorAll('.xterm-rows > div')].map(r => r.textContent.replace(/\\u00a0/g, ' '));
     const frames = window.korvane2Frames;
-    const last = frames[frames.length - 1];
+    const last = frames.filter(f => typeof f !== 'string').pop();
     if (last === undefined || last.join('\\n') !== rows.join('\\n')) frames.push(rows);
     requestAnimationFrame(record);
   };
@@ -173,6 +196,48 @@ COLOURS = """(() => {
   const style = getComputedStyle(cell);
   return [style.color, style.backgroundColor, getComputedStyle(document.querySelector('.xterm-viewport')).backgroundColor];
 })()"""
+
+
+# In the page: the middle of the terminal's cell X, Y in the viewport's pixels.
+CELL = """((x, y) => {
+  const row = document.querySelectorAll('.xterm-rows > div')[y].getBoundingClientRect();
+  return [row.left + row.width / 80 * (x + 0.5), row.top + row.height / 2];
+})(%d, %d)"""
+
+FOCUS = """(() => {
+  const e = document.activeElement;
+  if (!document.hasFocus() || e === null || e === document.body) return 'page';
+  if (e.classList.contains('xterm-helper-textarea')) return 'terminal';
+  return e.tagName === 'BUTTON' ? 'button ' + e.textContent : e.tagName.toLowerCase();
+})()"""
+
+
+def accessible(browser):
+    nodes = {n["nodeId"]: n for n in browser.call("Accessibility.getFullAXTree")["nodes"]}
+    root = next(n for n in nodes.values() if "parentId" not in n)
+    answer = []
+
+    def visit(node, around):
+        role = node.get("role", {}).get("value", "")
+        name = " ".join(str(node.get("name", {}).get("value", "")).split())
+        properties = {p["name"]: p["value"].get("value") for p in node.get("properties", [])}
+        if not node.get("ignored"):
+            if role == "heading":
+                answer.append("heading %s %s" % (properties.get("level"), name))
+            if role in ("region", "log", "heading", "button", "contentinfo"):
+                around = role
+            if role == "StaticText":
+                answer.append("text %s: %s" % (around, name))
+            if properties.get("live") not in (None, "off"):
+                answer.append("live %s: %s" % (role, properties["live"]))
+            if properties.get("focused") and role != "RootWebArea":
+                answer.append("focused %s %s" % (role, name))
+        for child in node.get("childIds", []):
+            if child in nodes:
+                visit(nodes[child], around)
+
+    visit(root, "page")
+    return answer
 
 
 def unescape(text):
@@ -211,11 +276,26 @@ def main():
     server = serve(site)
     address = "http://127.0.0.1:%d/" % server.server_address[1]
     browser = Browser()
+    browser.call("Browser.grantPermissions", origin=address.rstrip("/"),
+                 permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
     keys = {
         "Enter": ("Enter", "Enter", 13, "\r", 0),
         "Backspace": ("Backspace", "Backspace", 8, None, 0),
+        "Delete": ("Delete", "Delete", 46, None, 0),
+        "Left": ("ArrowLeft", "ArrowLeft", 37, None, 0),
+        "Right": ("ArrowRight", "ArrowRight", 39, None, 0),
+        "Home": ("Home", "Home", 36, None, 0),
+        "End": ("End", "End", 35, None, 0),
+        "Tab": ("Tab", "Tab", 9, "\t", 0),
+        "ShiftTab": ("Tab", "Tab", 9, None, 8),
         "CtrlD": ("d", "KeyD", 68, None, 2),
         "CtrlC": ("c", "KeyC", 67, None, 2),
+        "CtrlShiftC": ("C", "KeyC", 67, None, 10),
+        "CtrlInsert": ("Insert", "Insert", 45, None, 2),
+        "CtrlU": ("u", "KeyU", 85, None, 2),
+        "CtrlW": ("w", "KeyW", 87, None, 2),
+        "CtrlV": ("v", "KeyV", 86, None, 2),
+        "ShiftInsert": ("Insert", "Insert", 45, None, 8),
     }
     try:
         for line in sys.stdin:
@@ -230,6 +310,8 @@ def main():
             elif command == "again":
                 browser.evaluate("window.korvane2Before = true")
                 if argument == "keyboard":
+                    for kind in ("mousePressed", "mouseReleased"):  # on the page's top corner, where Tab starts
+                        browser.call("Input.dispatchMouseEvent", type=kind, x=1, y=1, button="left", clickCount=1)
                     browser.key("Tab", "Tab", 9, "\t")
                     browser.key(*keys["Enter"])
                 else:
@@ -245,8 +327,42 @@ def main():
                 answer = kept or ["nothing"]
             elif command == "type":
                 browser.call("Input.insertText", text=argument)
+            elif command == "compose":
+                for end in range(1, len(argument) + 1):
+                    browser.call("Input.imeSetComposition", text=argument[:end], selectionStart=end,
+                                 selectionEnd=end)
+                browser.call("Input.insertText", text=argument)
             elif command == "key":
                 browser.key(*keys[argument])
+            elif command in ("doubleclick", "rightclick"):
+                x, y = browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
+                button = "right" if command == "rightclick" else "left"
+                for count in (1, 2) if command == "doubleclick" else (1,):
+                    for kind in ("mousePressed", "mouseReleased"):
+                        browser.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button,
+                                     clickCount=count)
+                if command == "rightclick" and browser.evaluate(
+                        "document.activeElement.classList.contains('xterm-helper-textarea') && "
+                        "(r => r.left <= %f && %f <= r.right && r.top <= %f && %f <= r.bottom)("
+                        "document.activeElement.getBoundingClientRect())" % (x, x, y, y)):
+                    answer = ["under"]
+            elif command == "tap":
+                x, y = browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
+                browser.call("Emulation.setTouchEmulationEnabled", enabled=True)
+                browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+                browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+                browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
+            elif command == "blur":
+                browser.evaluate("document.activeElement.blur(), true")
+            elif command == "clipboard":
+                if argument:
+                    browser.evaluate("navigator.clipboard.writeText(%s).then(() => true)" % json.dumps(argument))
+                else:
+                    answer = [browser.evaluate("navigator.clipboard.readText()")]
+            elif command == "focus":
+                answer = [browser.evaluate(FOCUS)]
+            elif command == "accessible":
+                answer = accessible(browser)
             elif command == "paste":
                 browser.evaluate("(() => { const data = new DataTransfer(); data.setData('text/plain', %s); "
                                  "document.activeElement.dispatchEvent(new ClipboardEvent('paste', "
@@ -260,13 +376,9 @@ def main():
                 browser.evaluate(WATCH)
             elif command == "frames":
                 for frame in browser.evaluate("window.korvane2Frames") or []:
-                    answer += ["|" + row for row in frame] + ["frame"]
+                    answer += [frame] if isinstance(frame, str) else ["|" + row for row in frame] + ["frame"]
             elif command == "colours":
                 answer = [" ".join(browser.evaluate(COLOURS) or ["none"])]
-            elif command == "focused":
-                answer = ["yes" if browser.evaluate("document.hasFocus() && document.activeElement !== null && "
-                                                    "document.activeElement.classList.contains("
-                                                    "'xterm-helper-textarea')") else "no"]
             elif command == "ended":
                 text = browser.evaluate("(() => { const e = document.getElementById('ended'); "
                                         "return e.hidden ? '' : e.textContent; })()")

@@ -15,11 +15,43 @@
 namespace {
 
 const int prompt_end = static_cast<int>(prompt.size());
+constexpr std::size_t columns = 80;
 // The prompt's row on a screen that shows the menu alone.
 constexpr int menu_prompt_row = 18;
 
 // The rows of a blank screen.
 const std::vector<std::string> blank = rows_of({});
+
+// What a screen reader says of a text that the terminal shows: its lines, blanks run together, empty ones none.
+std::vector<std::string> spoken(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '\n';
+        if (c == '\n') {
+            if (!line.empty() && line.back() == ' ') line.pop_back();
+            if (!line.empty()) lines.push_back(line);
+            line.clear();
+        } else if (c != ' ' || (!line.empty() && line.back() != ' ')) {
+            line += c;
+        }
+    }
+    return lines;
+}
+
+// Of what the page gives assistive technology, the texts within ROLE ("region", "log"...).
+std::vector<std::string> texts_in(const std::vector<std::string>& tree, const std::string& role) {
+    std::vector<std::string> texts;
+    const std::string mark = "text " + role + ": ";
+    for (const std::string& line : tree) {
+        if (line.rfind(mark, 0) == 0) texts.push_back(line.substr(mark.size()));
+    }
+    return texts;
+}
+
+bool holds(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 class WebPage : public testing::Test {
 protected:
@@ -64,6 +96,18 @@ protected:
         expect_screen(menu_below(answer), prompt_end, menu_prompt_row + lines);
     }
 
+    // The menu below the answer, with `typed` after the prompt, wrapped at the end of a row as the terminal
+    // wraps it, and the cursor at `at` in it.
+    static void expect_line(const std::string& typed, std::size_t at, const std::string& answer = "") {
+        std::vector<std::string> rows = menu_below(answer);
+        const int row = prompt_row_below(answer);
+        const std::string shown = prompt + typed;
+        for (std::size_t i = 0; i * columns < shown.size(); ++i) rows[row + i] = shown.substr(i * columns, columns);
+        rows = rows_of(rows);
+        const int place = prompt_end + static_cast<int>(at);
+        expect_screen(rows, place % columns, row + place / columns);
+    }
+
     // After the program has ended: a blank terminal without a cursor, and the line below it.
     static void expect_ended() {
         expect_screen(blank, -1, -1);
@@ -76,7 +120,7 @@ protected:
 Page* WebPage::page = nullptr;
 
 TEST_F(WebPage, FirstScreenHasTheKeyboardAndTheProgramsGreyOnBlack) {
-    EXPECT_EQ(page->command("focused"), std::vector<std::string>{"yes"});
+    EXPECT_EQ(page->command("focus"), std::vector<std::string>{"terminal"});
     // Light grey on black, palette entries 7 and 0 set to the PC's colours rather than xterm.js's own.
     EXPECT_EQ(page->command("colours"), std::vector<std::string>{"rgb(170, 170, 170) rgb(0, 0, 0) rgb(0, 0, 0)"});
     EXPECT_EQ(page->command("ended"), std::vector<std::string>{});
@@ -108,13 +152,21 @@ TEST_F(WebPage, BackspaceErasesTheLastCharacter) {
     expect_answer(bristol_112);
 }
 
-TEST_F(WebPage, PasteOfSeveralLinesTypesEachLine) {
-    // Each line is answered in turn. The last, without its line end, waits in the line being typed: its echo
-    // came at once, before the answers' clears, as a terminal's typed-ahead echo does.
+TEST_F(WebPage, PasteOfSeveralLinesTypesEachLineAndShowsTheRestAfterTheAnswers) {
+    // Each line is answered in turn. The last, without its line end, waits in the line being typed, shown
+    // again after each answer.
     page->command("paste 200i\\n112.345b\\n1");
-    expect_answer(bristol_112);
+    expect_line("1", 1, bristol_112);
     enter("b");
     expect_answer(report("Bristol", "1.000", "2020.799"));
+    // A q left so is seen, and can be taken back before it ends the program.
+    const std::string indy_200 = report("Indy/Brickyard", "200.000", "45.340");
+    page->command("paste 200i\\nq");
+    expect_line("q", 1, indy_200);
+    page->command("key Backspace");
+    expect_line("", 0, indy_200);
+    enter("112.345b");
+    expect_answer(bristol_112);
 }
 
 TEST_F(WebPage, PasteLongerThanTheOutputBufferIsAnsweredInOrder) {
@@ -132,19 +184,25 @@ TEST_F(WebPage, QuitShowsTheBannerThenABlankTerminalThatStaysBlank) {
     page->command("watch");
     enter("q");
     expect_ended();
-    // A painted frame showed the banner alone, at the top of the cleared screen.
+    // A painted frame showed the banner alone, at the top of the cleared screen, before the program went on to
+    // its last clear: the pause waited for it to be painted.
     bool banner_seen = false;
+    bool cleared = false;
     std::vector<std::string> frame;
     for (const std::string& line : page->command("frames")) {
-        if (line != "frame") {
+        if (line == "last clear") {
+            cleared = true;
+        } else if (line != "frame") {
             frame.push_back(line.substr(1, line.find_last_not_of(' ')));
-            continue;
+        } else {
+            banner_seen = banner_seen || (frame == rows_of({line_of(banner)}) && !cleared);
+            frame.clear();
         }
-        banner_seen = banner_seen || frame == rows_of({line_of(banner)});
-        frame.clear();
     }
-    EXPECT_TRUE(banner_seen) << "no frame showed the banner";
-    // Nothing typed reaches the ended program or the terminal.
+    EXPECT_TRUE(cleared);
+    EXPECT_TRUE(banner_seen) << "no frame showed the banner before the last clear was written";
+    // Nothing typed reaches the ended program or the terminal, even with the keyboard brought back to it.
+    page->command("tap 40 10");
     enter("112.345b");
     page->command("key CtrlD");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -165,6 +223,13 @@ TEST_F(WebPage, CtrlDAtTheStartOfALineEndsTheInput) {
 }
 
 TEST_F(WebPage, CtrlDAfterCharactersHandsThemOverWithoutALineEnd) {
+    // The speed alone, without the line end the program would take for the track's letter: it waits for one.
+    page->command("type 112.345");
+    page->command("key CtrlD");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    expect_line("112.345", 7);
+    enter("b");
+    expect_answer(bristol_112);
     page->command("type 112.345b");
     page->command("key CtrlD");
     expect_answer(bristol_112);
@@ -187,9 +252,154 @@ TEST_F(WebPage, StartAgainRunsTheProgramAfresh) {
 TEST_F(WebPage, StartAgainIsReachedByTheKeyboard) {
     page->command("key CtrlD");
     expect_ended();
-    page->command("again keyboard");  // Tab from the ended terminal to the button, and Enter
+    // Tab from the top of the page passes the ended terminal by and reaches the button; Enter presses it.
+    page->command("again keyboard");
     expect_screen(menu_below(""), prompt_end, menu_prompt_row);
-    EXPECT_EQ(page->command("focused"), std::vector<std::string>{"yes"});
+    EXPECT_EQ(page->command("focus"), std::vector<std::string>{"terminal"});
+}
+
+// Editing in place, as a terminal's line editing does, each case ending in Enter, which hands the whole line
+// over wherever the cursor stands: the screen shows the line at every step.
+TEST_F(WebPage, TheLineIsEditedInPlaceAndTheScreenShowsWhatItHolds) {
+    const struct {
+        const char* what;
+        std::vector<std::string> steps;
+        std::string shown;
+        std::size_t at;
+        std::string answer;
+    } cases[] = {
+        {"a character typed after Left goes in before the cursor",
+         {"type 112.45b", "key Left", "key Left", "key Left", "type 3"}, "112.345b", 5, bristol_112},
+        {"Home, and Delete", {"type x112.345b", "key Home", "key Delete"}, "112.345b", 0, bristol_112},
+        {"End after Home", {"type 112.345", "key Home", "key End", "type b"}, "112.345b", 8, bristol_112},
+        {"Backspace after Right", {"type 9112.345b", "key Home", "key Right", "key Backspace"}, "112.345b", 0,
+         bristol_112},
+        {"Ctrl-U kills back to the start of the line",
+         {"type 999 112.345b", "key Left", "key Left", "key Left", "key Left", "key Left", "key Left", "key Left",
+          "key Left", "key CtrlU"},
+         "112.345b", 0, bristol_112},
+        {"Ctrl-W kills the word before the cursor, and the blanks after it",
+         {"type 112.345b 999 9", "key CtrlW", "key CtrlW"}, "112.345b ", 9, bristol_112},
+        {"the keys that would go past the ends of the line do nothing, and the prompt stays",
+         {"key Backspace", "key Left", "key Delete", "key Right", "key Home", "type 112.345b", "key Delete",
+          "key Right"},
+         "112.345b", 8, bristol_112},
+        {"Backspace goes up into the row the line wrapped from",
+         {"type 111111111111.5", "key Backspace", "key Backspace", "key Backspace", "key Backspace",
+          "key Backspace", "key Backspace", "type b"},
+         "11111111b", 9, report("Bristol", "11111111.000", "0.000")},
+        {"Backspace at the start of the row the line wrapped into, and Right back down",
+         {"type 0000000000112.345b", "key Left", "key Left", "key Left", "key Left", "key Left", "key Left",
+          "key Left", "key Left", "key Backspace", "key Right"},
+         "000000000112.345b", 10, bristol_112},
+    };
+    std::string answer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& step : c.steps) page->command(step);
+        expect_line(c.shown, c.at, answer);
+        page->command("key Enter");
+        answer = c.answer;
+        expect_answer(answer);
+    }
+}
+
+TEST_F(WebPage, TabAndShiftTabMoveTheFocusOnAndTypeNothing) {
+    page->command("type 112.345");
+    for (const char* key : {"key Tab", "key ShiftTab"}) {
+        SCOPED_TRACE(key);
+        page->command(key);
+        EXPECT_NE(page->command("focus"), std::vector<std::string>{"terminal"});
+        expect_line("112.345", 7);
+        page->command("tap 10 18");  // back to the terminal
+        EXPECT_EQ(page->command("focus"), std::vector<std::string>{"terminal"});
+    }
+    enter("b");
+    expect_answer(bristol_112);
+}
+
+// The lap time on the screen, selected with the mouse, copied by each of the keys that copy, and pasted back
+// by each of the ways to paste.
+TEST_F(WebPage, TheSelectionIsCopiedAndTheClipboardPasted) {
+    enter("112.345b");
+    expect_answer(bristol_112);
+    const std::string lap = "17.987";
+    const std::string place = "doubleclick " + std::to_string(bristol_112.find(lap) + 1) + " 0";
+    for (const char* key : {"key CtrlC", "key CtrlShiftC", "key CtrlInsert"}) {
+        SCOPED_TRACE(key);
+        page->command("clipboard none");
+        page->command(place);
+        page->command(key);
+        EXPECT_EQ(page->command("clipboard"), std::vector<std::string>{lap});
+        expect_answer(bristol_112);  // nothing typed
+    }
+    for (const char* key : {"key CtrlV", "key ShiftInsert", "rightclick"}) {
+        SCOPED_TRACE(key);
+        if (std::string(key) == "rightclick") {
+            // The browser's menu pastes into the terminal's input, which the click leaves under the pointer.
+            EXPECT_EQ(page->command("rightclick 30 5"), std::vector<std::string>{"under"});
+            page->command("paste " + lap);
+        } else {
+            page->command(key);
+        }
+        expect_line(lap, lap.size(), bristol_112);
+        page->command("key CtrlU");
+    }
+    enter("112.345b");
+    expect_answer(bristol_112);
+}
+
+// A tap brings the keyboard to the terminal, and what a phone's keyboard gives, committed text and composed
+// text alike, is typed as keys are.
+TEST_F(WebPage, APhoneKeyboardTypesAsKeysDo) {
+    page->command("blur");
+    EXPECT_EQ(page->command("focus"), std::vector<std::string>{"page"});
+    page->command("tap 40 10");
+    EXPECT_EQ(page->command("focus"), std::vector<std::string>{"terminal"});
+    page->command("compose 112.3");
+    page->command("type 45b");
+    expect_line("112.345b", 8);
+    page->command("key Enter");
+    expect_answer(bristol_112);
+}
+
+// The page has a heading; the screen can be read, the menu and the prompt; and the log, a live region, tells
+// the first screen, then each answer or error line as it comes, even one the same as the last, and not the
+// menu again.
+TEST_F(WebPage, AScreenReaderReadsTheScreenAndHearsEachAnswer) {
+    std::vector<std::string> tree = page->command("accessible");
+    EXPECT_TRUE(holds(tree, "heading 1 korvane2: lap times of 19 race tracks"));
+    EXPECT_TRUE(holds(tree, "live log: polite"));
+    const std::vector<std::string> menu_said = spoken(menu);
+    EXPECT_EQ(texts_in(tree, "region"), menu_said);
+    EXPECT_EQ(texts_in(tree, "log"), menu_said);
+    std::vector<std::string> said = menu_said;
+    for (const auto& [line, answer] : {std::pair{"112.345b", bristol_112}, std::pair{"112.345b", bristol_112},
+                                       std::pair{"0b", bad_speed}, std::pair{"1B", bad_letter}}) {
+        SCOPED_TRACE(line);
+        enter(line);
+        expect_answer(answer);
+        const std::vector<std::string> answer_said = spoken(answer);
+        said.insert(said.end(), answer_said.begin(), answer_said.end());
+        std::vector<std::string> screen_said = answer_said;
+        screen_said.insert(screen_said.end(), menu_said.begin(), menu_said.end());
+        tree = page->command("accessible");
+        EXPECT_EQ(texts_in(tree, "region"), screen_said);
+        EXPECT_EQ(texts_in(tree, "log"), said);
+    }
+}
+
+// At the end the log says so, after the banner, and the focus goes to the button that starts the program again.
+TEST_F(WebPage, TheEndIsToldAndTheFocusGoesToTheButtonThatStartsAgain) {
+    enter("q");
+    expect_ended();
+    const std::vector<std::string> tree = page->command("accessible");
+    std::vector<std::string> said = texts_in(tree, "log");
+    ASSERT_GE(said.size(), 2u);
+    said.erase(said.begin(), said.end() - 2);
+    EXPECT_EQ(said, (std::vector<std::string>{spoken(banner).front(), "korvane2 has ended."}));
+    EXPECT_TRUE(holds(tree, "focused button Start it again"));
+    EXPECT_EQ(page->command("focus"), std::vector<std::string>{"button Start it again"});
 }
 
 }  // namespace

@@ -1,0 +1,224 @@
+// The line editor of korvane2's page: what a Unix terminal's line discipline does for a program that reads its
+// input a line at a time, in the page's terminal (xterm.js), which echoes nothing of its own. Built into
+// korvane2.js ahead of the program, beside web/korvane2_host.js, which gives it the terminal and the program.
+//
+// The line being typed is always what the screen shows after the program's output: characters echo where the
+// cursor stands, Left/Right/Home/End move along the line, Backspace and Delete erase, Ctrl-U kills back to the
+// start of the line, Ctrl-W the word before the cursor; Enter hands the line over with its line end wherever the
+// cursor stands, Ctrl-D without one (on an empty line, that is the end of the input). A paste comes with every line
+// end as Enter, so each of its lines is handed over in turn. When the program writes while a line is shown, the
+// line is taken off the screen first and drawn again after the output once the program waits for input.
+//
+// The terminal is put into reverse wraparound, so that a backspace at the first column of a row the line wrapped
+// into goes back to the last column of the row above: every move back is a backspace a character, and every move
+// forward the character itself written again, so the editor never needs to know where on the screen it is.
+'use strict';
+
+// Of a line longer than this, the rest is dropped, as a terminal drops what overflows its line buffer: below the
+// prompt the screen has room for it, so the line never scrolls its start away.
+const korvane2LineRoom = 256;
+
+// korvane2LineEditor(term, handOver) edits lines on the terminal; handOver(text) gets each finished line, or
+// null at the end of the input. It returns:
+//   type(data)  the terminal's input (its onData), keys and pastes alike;
+//   show()      the program waits for input: draw the line after what the program wrote;
+//   hide()      the program is about to write: take the line off the screen.
+function korvane2LineEditor(term, handOver) {
+  term.write('\x1b[?45h');  // reverse wraparound
+
+  let line = [];      // the line's characters
+  let at = 0;         // where the cursor stands in it
+  let shown = null;   // the line and cursor as the screen shows them, or null while the line is not shown
+
+  // The characters the terminal shows in one cell each. Others (control characters, combining marks, wide
+  // characters) are not typed: the program reads ASCII, and the line could not be erased exactly.
+  function typeable(c) {
+    const code = c.codePointAt(0);
+    return (code >= 0x20 && code < 0x7f) || (code >= 0xa0 && code < 0x300);
+  }
+
+  // Brings the screen from what it shows to the line `next` with the cursor at `to`: back over what stays, the
+  // rest written again, what the line lost blanked, and back to the cursor.
+  function draw(next, to) {
+    if (shown === null) {
+      line = next;
+      at = to;
+      return;
+    }
+    const old = shown.line;
+    let same = 0;
+    while (same < old.length && same < next.length && old[same] === next[same]) ++same;
+    const changed = same < old.length || same < next.length;
+    let out = '';
+    let cursor = shown.at;
+    const start = changed ? Math.min(same, to) : to;
+    if (cursor > start) {
+      out += '\b'.repeat(cursor - start);
+    } else if (cursor < start) {
+      out += next.slice(cursor, start).join('');
+    }
+    cursor = start;
+    if (changed) {
+      out += next.slice(start).join('') + ' '.repeat(Math.max(0, old.length - next.length));
+      cursor = Math.max(old.length, next.length);
+    }
+    if (cursor > to) {
+      out += '\b'.repeat(cursor - to);
+    } else if (out !== '') {
+      // Just past the last column the terminal keeps the cursor on the last character until the next one comes:
+      // write what is under the cursor and step back, so that the cursor shows on the row below.
+      out += (to < next.length ? next[to] : ' ') + '\b';
+    }
+    if (out !== '') term.write(out);
+    line = next;
+    at = to;
+    shown = {line: next, at: to};
+  }
+
+  // Ends the shown line as the terminal's echo would: the cursor just after its last character.
+  function toEnd() {
+    draw(line, line.length);
+    if (shown !== null && line.length > 0) term.write('\b' + line[line.length - 1]);
+  }
+
+  function finish(text) {
+    line = [];
+    at = 0;
+    if (shown !== null) shown = {line: line, at: 0};
+    handOver(text);
+  }
+
+  // The start of the word before the cursor, as a terminal's word erase finds it: blanks, then the rest.
+  function wordStart() {
+    let i = at;
+    while (i > 0 && line[i - 1] === ' ') --i;
+    while (i > 0 && line[i - 1] !== ' ') --i;
+    return i;
+  }
+
+  function insert(c) {
+    if (line.length >= korvane2LineRoom) return;
+    draw(line.slice(0, at).concat(c, line.slice(at)), at + 1);
+  }
+
+  // The keys whose escape sequences edit the line (in both of the terminal's cursor key modes); any other
+  // sequence is a key that types nothing.
+  const sequences = {
+    '\x1b[D': () => draw(line, Math.max(0, at - 1)),
+    '\x1b[C': () => draw(line, Math.min(line.length, at + 1)),
+    '\x1b[H': () => draw(line, 0),
+    '\x1b[F': () => draw(line, line.length),
+    '\x1b[3~': () => {
+      if (at < line.length) draw(line.slice(0, at).concat(line.slice(at + 1)), at);
+    },
+  };
+  const controls = {
+    '\r': () => {
+      const text = line.join('');
+      toEnd();
+      if (shown !== null) term.write('\r\n');
+      finish(text + '\n');
+    },
+    '\x7f': () => {
+      if (at > 0) draw(line.slice(0, at - 1).concat(line.slice(at)), at - 1);
+    },
+    '\x04': () => {
+      const text = line.join('');
+      toEnd();
+      finish(text === '' ? null : text);
+    },
+    '\x15': () => draw(line.slice(at), 0),
+    '\x17': () => {
+      const from = wordStart();
+      draw(line.slice(0, from).concat(line.slice(at)), from);
+    },
+  };
+  controls['\n'] = controls['\r'];
+  controls['\b'] = controls['\x7f'];
+  controls['\t'] = () => insert(' ');  // a pasted tab: one blank, which the screen shows as it is sent
+
+  function type(data) {
+    const chars = Array.from(data);
+    for (let i = 0; i < chars.length; ++i) {
+      const c = chars[i];
+      if (c === '\x1b') {
+        // ESC [ parameters final, or ESC O final
+        let end = i + 1;
+        if (chars[end] === '[') {
+          ++end;
+          while (end < chars.length && chars[end] >= '0' && chars[end] <= '?') ++end;
+        } else if (chars[end] !== 'O') {
+          continue;
+        }
+        const sequence = chars.slice(i, end + 1).join('').replace('\x1bO', '\x1b[');
+        if (sequences[sequence]) sequences[sequence]();
+        i = end;
+      } else if (controls[c]) {
+        controls[c]();
+      } else if (typeable(c)) {
+        insert(c);
+      }
+    }
+  }
+
+  return {
+    type: type,
+    show: function () {
+      if (shown !== null) return;
+      shown = {line: [], at: 0};
+      draw(line, at);
+    },
+    hide: function () {
+      if (shown === null) return;
+      const kept = line;
+      const keptAt = at;
+      draw([], 0);
+      shown = null;
+      line = kept;
+      at = keptAt;
+    },
+  };
+}
+
+// korvane2Keys(term): the keys that belong to the page rather than to the line. Tab and Shift+Tab move the focus
+// on, as everywhere on a page, and type nothing. With text selected on the screen, Ctrl+C, Ctrl+Shift+C and
+// Ctrl+Insert copy it (without a selection, Ctrl+C types nothing, as no signal reaches the program here). Ctrl+V,
+// Ctrl+Shift+V and Shift+Insert are the browser's paste, which the terminal takes as typed.
+function korvane2Keys(term) {
+  function copy(text) {
+    const put = function (event) {
+      event.clipboardData.setData('text/plain', text);
+      event.preventDefault();
+      event.stopImmediatePropagation();
+    };
+    document.addEventListener('copy', put, true);
+    try {
+      document.execCommand('copy');
+    } finally {
+      document.removeEventListener('copy', put, true);
+    }
+  }
+
+  function plain(event) { return !event.ctrlKey && !event.altKey && !event.metaKey; }
+  // Tab never reaches the terminal, which would otherwise wait for the key's release, which comes to where the
+  // focus went, and until then take no text that comes without keys (a phone's keyboard).
+  for (const type of ['keydown', 'keypress']) {
+    term.element.addEventListener(type, function (event) {
+      if (event.key === 'Tab' && plain(event)) event.stopPropagation();
+    }, true);
+  }
+
+  term.attachCustomKeyEventHandler(function (event) {
+    const ctrl = event.ctrlKey && !event.altKey && !event.metaKey;
+    if ((ctrl && event.code === 'KeyV') || (plain(event) && event.shiftKey && event.key === 'Insert')) return false;
+    const copying = (ctrl && event.code === 'KeyC') || (ctrl && !event.shiftKey && event.key === 'Insert');
+    if (copying && term.hasSelection()) {
+      if (event.type === 'keydown') {
+        copy(term.getSelection());
+        event.preventDefault();
+      }
+      return false;
+    }
+    return true;
+  });
+}
