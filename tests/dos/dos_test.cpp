@@ -292,11 +292,14 @@ TEST(DosCtrlC, InAFileIsACharacter) {
 }
 
 // A line typed at the console, edited as DOS edits one: each key echoed where the prompt waits, Backspace taking
-// back the last key, Esc the whole line, Enter ending it; a Ctrl-Z alone on a line ends the input.
+// back the last key, also across the end of a row, a Tab as blanks up to the next column of 8, Esc taking back the
+// whole line, Enter ending it; a Ctrl-Z alone on a line ends the input. The second line's prompt ends at column
+// 70: its tenth key fills the row.
 TEST(DosConsoleInput, KeysAreEchoedAndEditedAsDosDoes) {
     DosOptions options;
     options.screens = true;
-    options.keys = "112.34x\b5b\r999\x1b\x1a\r";
+    options.keys = "112.34x\b5b\r"
+                   "1234567890\b\t\x1b\x1a\r";
     const DosOutcome run = run_in_dosbox("", options);
     EXPECT_EQ(run.status, 0);
     const auto typed = [](const std::string& text) {
@@ -304,20 +307,23 @@ TEST(DosConsoleInput, KeysAreEchoedAndEditedAsDosDoes) {
         rows[static_cast<std::size_t>(prompt_row)] = prompt + text;
         return rows_of(rows);
     };
-    const auto answered = [](const std::string& text) {
+    const int row = prompt_row + 1;  // of the second line's prompt
+    const auto answered = [row](const std::string& text) {
         std::vector<std::string> rows = menu_below(bristol_112);
-        rows[static_cast<std::size_t>(prompt_row) + 1] = prompt + text;
+        rows[static_cast<std::size_t>(row)] = prompt + text;
         return rows_of(rows);
     };
-    ASSERT_EQ(run.screens.size(), 19u);  // one before each of the 17 keys, the pause, the end
+    ASSERT_EQ(run.screens.size(), 28u);  // one before each of the 26 keys, the pause, the end
     expect_screen(run.screens[7], 'R', typed("112.34x"), prompt_column + 7, prompt_row);
     expect_screen(run.screens[8], 'R', typed("112.34"), prompt_column + 6, prompt_row);
-    expect_screen(run.screens[11], 'R', menu_below(bristol_112), prompt_column, prompt_row + 1);
-    expect_screen(run.screens[14], 'R', answered("999"), prompt_column + 3, prompt_row + 1);
-    expect_screen(run.screens[15], 'R', answered(""), prompt_column, prompt_row + 1);
-    expect_screen(run.screens[16], 'R', answered("^Z"), prompt_column + 2, prompt_row + 1);
-    expect_screen(run.screens[17], 'P', rows_of({line_of(banner)}), 0, 1);
-    expect_screen(run.screens[18], 'E', rows_of({}), 0, 0);
+    expect_screen(run.screens[11], 'R', menu_below(bristol_112), prompt_column, row);
+    expect_screen(run.screens[21], 'R', answered("1234567890"), 0, row + 1);
+    expect_screen(run.screens[22], 'R', answered("123456789"), 79, row);
+    expect_screen(run.screens[23], 'R', answered("123456789"), 0, row + 1);
+    expect_screen(run.screens[24], 'R', answered(""), prompt_column, row);
+    expect_screen(run.screens[25], 'R', answered("^Z"), prompt_column + 2, row);
+    expect_screen(run.screens[26], 'P', rows_of({line_of(banner)}), 0, 1);
+    expect_screen(run.screens[27], 'E', rows_of({}), 0, 0);
 }
 
 // With ANSI's colour set to yellow on blue, as a coloured PROMPT sets it, every cell the program shows is still
