@@ -16,5 +16,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/${korvane2_triplet}/lib/pkgconfig)
 
-find_program(korvane2_qemu_path ${korvane2_qemu} REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${korvane2_qemu_path} ${korvane2_qemu_options})
+# The emulator runs the tests, and nothing else: a build without them (KORVANE2_TESTS=OFF, as the presets of the
+# downloads) looks for none.
+if(NOT DEFINED KORVANE2_TESTS OR KORVANE2_TESTS)
+  find_program(korvane2_qemu_path ${korvane2_qemu})
+  if(korvane2_qemu_path)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${korvane2_qemu_path} ${korvane2_qemu_options})
+  else()
+    set(korvane2_emulator_missing "${korvane2_qemu} not found (Debian: qemu-user-static)")
+  endif()
+endif()

@@ -5,6 +5,14 @@ include(GNUInstallDirs)
 # The project's maintainer, for the package, its changelog and its copyright file.
 set(KORVANE2_MAINTAINER "korvane2 developers <developers@korvane2.org>")
 
+# cmake --install and cpack build what they install and nothing more: not the whole build, the tests with it, as
+# they would by default. The first rule of the installation builds the targets given here.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+function(korvane2_install_builds)
+  install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${PROJECT_BINARY_DIR}\" --config $<CONFIG>
+                                        --target ${ARGN} COMMAND_ERROR_IS_FATAL ANY)")
+endfunction()
+
 # A text in a zip as Windows and DOS read text: every line ending in CR LF, the version stamped in.
 function(install_windows_text from name)
   configure_file(${from} ${name} @ONLY NEWLINE_STYLE DOS)
@@ -14,6 +22,7 @@ endfunction()
 if(KORVANE2_DOS)
   # cpack -G ZIP: KORVANE2.COM with a short text for its users and the licence, as DOS text with DOS's 8.3
   # names, at the top of the archive (a folder named after the version would not fit 8.3).
+  korvane2_install_builds(korvane2)
   install(TARGETS korvane2 RUNTIME DESTINATION .)
   install_windows_text(doc/README-dos.txt README.TXT)
   install_windows_text(${CMAKE_CURRENT_SOURCE_DIR}/LICENSE LICENSE.TXT)
@@ -27,6 +36,7 @@ endif()
 
 if(WIN32)
   # cpack -G ZIP: korvane2.exe with the README and the licence as Windows text files.
+  korvane2_install_builds(korvane2)
   install(TARGETS korvane2 RUNTIME DESTINATION .)
   # The zip carries a short text for its users, not the developers' README, and the licence, as Windows text.
   install_windows_text(doc/README-windows.txt README.txt)
@@ -39,12 +49,16 @@ if(WIN32)
   return()
 endif()
 
-install(TARGETS korvane2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
 # The manual page carries the project's version, and is installed compressed, as is the changelog. gzip -n
 # leaves out the name and time of the file, so the same sources always give the same bytes.
-configure_file(doc/korvane2.1.in korvane2.1 @ONLY)
 find_program(GZIP gzip)
+if(GZIP)
+  korvane2_install_builds(korvane2 compressed_docs)
+else()
+  korvane2_install_builds(korvane2)
+endif()
+install(TARGETS korvane2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+configure_file(doc/korvane2.1.in korvane2.1 @ONLY)
 set(doc_files)
 if(GZIP)
   add_custom_command(OUTPUT korvane2.1.gz

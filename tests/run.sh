@@ -6,7 +6,8 @@
 # then Linux on other CPUs, cross-compiled by Debian's compilers, under qemu, and the static program against musl;
 # and the web page, compiled to WebAssembly by emscripten, under node and in headless chromium (npm installs its
 # terminal, pinned by web/package-lock.json, into the build folder; node and npm must be on the machine already).
-# Every preset here requires every part: a missing dependency stops the run instead of skipping tests.
+# Every preset here is a test preset, which requires every part: a missing dependency stops the run instead of
+# skipping tests. (The presets that build a download, windows, dos, web and linux-ARCH, build no test.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,9 +50,9 @@ done
 # The Windows console version, cross-compiled by MinGW-w64 and tested under Wine.
 suite windows tests/windows/windows.sh
 # The MS-DOS version, KORVANE2.COM, cross-compiled by clang and tested in DOSBox.
-suite dos cmake --workflow --preset dos
+suite dos cmake --workflow --preset dos-tests
 # The web page: WebAssembly by emscripten, under node and in headless chromium.
-suite web cmake --workflow --preset web
+suite web cmake --workflow --preset web-tests
 # Linux on other CPUs (x87, ARM, big-endian, RISC-V) under qemu, and the static program against musl.
 suite cross tests/cross/cross.sh
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds korvane2 and its tests for Linux on other CPUs with Debian's cross compilers, statically, and runs the
-# tests under qemu-user: the workflow presets linux-TARGET (cmake/CrossPresets.json, cmake/linux-TARGET.cmake).
-# The target x86_64-musl is the static program against musl, tested by the glibc build's tests that start the
-# program. The targets run side by side, as many at a time as there are cores; each one's output goes to
+# tests under qemu-user: the workflow presets linux-TARGET, or linux-TARGET-tests for a target with a download,
+# whose preset linux-TARGET builds no test (cmake/CrossPresets.json, cmake/linux-TARGET.cmake). The target
+# x86_64-musl is the static program against musl, built by the download's own preset with warnings as errors and
+# tested by the glibc build's tests that start the program. The targets run side by side, as many at a time as there are cores; each one's output goes to
 # build/linux-TARGET.log and is shown whole when it fails. Then one line a target: passed or failed, its time,
 # its tests, and what it skipped on that target and why.
 #
@@ -16,14 +17,17 @@ cores=$(nproc)
 started=$SECONDS
 
 run_target() {
-  local target=$1 log=build/linux-$1.log began=$SECONDS workflows=(linux-$1)
-  [ "$target" != x86_64-musl ] || workflows+=(linux-x86_64-musl-tests)
+  local target=$1 log=build/linux-$1.log began=$SECONDS
   local verdict=passed
   : >"$log"
-  for workflow in "${workflows[@]}"; do
-    CMAKE_BUILD_PARALLEL_LEVEL=$cores CTEST_PARALLEL_LEVEL=$cores cmake --workflow --preset "$workflow" --fresh \
-      >>"$log" 2>&1 || { verdict=FAILED; break; }
-  done
+  run() { CMAKE_BUILD_PARALLEL_LEVEL=$cores CTEST_PARALLEL_LEVEL=$cores "$@" >>"$log" 2>&1; }
+  case $target in
+    x86_64-musl)
+      run cmake --preset linux-x86_64-musl --fresh -DKORVANE2_WERROR=ON && run cmake --build --preset linux-x86_64-musl &&
+        run cmake --workflow --preset linux-x86_64-musl-tests --fresh ;;
+    aarch64 | armhf) run cmake --workflow --preset "linux-$target-tests" --fresh ;;
+    *) run cmake --workflow --preset "linux-$target" --fresh ;;
+  esac || verdict=FAILED
   local cpu
   times >"$log.times"  # not in a pipe: a subshell would count none of this shell's children
   cpu=$(tail -1 "$log.times" | awk '{ gsub("[ms]", " "); print int($1 * 60 + $2 + $3 * 60 + $4) }')

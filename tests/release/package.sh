@@ -31,12 +31,16 @@ tags=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v '^running with root p
 [ -z "$tags" ] || fail "lintian: $tags"
 
 # The same package again, by the same compilers, from a build folder of its own, at another time: the same bytes.
+# That folder is configured with the tests and left unbuilt: cpack builds what it packs, and none of the tests.
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-cmake -S "$source" -B "$scratch/again" -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DKORVANE2_TESTS=OFF \
+cmake -S "$source" -B "$scratch/again" -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DKORVANE2_TESTS=ON \
   -DCMAKE_C_COMPILER="$(cached CMAKE_C_COMPILER)" -DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" >/dev/null
-cmake --build "$scratch/again" -j 2 >/dev/null
+[ -f "$scratch/again/tests/CTestTestfile.cmake" ] || fail "the second build folder has no tests to leave unbuilt"
 (cd "$scratch/again" && cpack -G DEB -B "$scratch/package-again" >/dev/null)
 cmp "$deb" "$scratch"/package-again/korvane2_*.deb || fail "two builds of the package differ"
+built=$(cd "$scratch/again" && find . -path ./_CPack_Packages -prune -o -type f -perm -u+x -newer CMakeCache.txt -print |
+        grep -v '/CMakeFiles/' || true)
+[ "$built" = "./korvane2" ] || fail "cpack built more than the program it packs: $built"
 
 dpkg -x "$deb" "$scratch/root"
 root=$scratch/root/usr/share

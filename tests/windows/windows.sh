@@ -16,5 +16,5 @@ trap stop EXIT
 wineserver -p >/dev/null 2>&1 </dev/null
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 </dev/null
 started=$SECONDS
-cmake --workflow --preset windows
+cmake --workflow --preset windows-tests
 echo "the Windows build and its tests took $((SECONDS - started)) s after the prefix was made"
