@@ -10,21 +10,7 @@ source "$(dirname "$0")/release_test.sh"
 source=$(cd "$1" && pwd)
 
 copy=$scratch/korvane2
-mkdir "$copy"
-if [ -e "$source/.git" ]; then
-  (cd "$source" && git ls-files -z | xargs -0 cp --parents -t "$copy")
-else
-  (cd "$source" && tar -cf - --exclude=./build .) | tar -xf - -C "$copy"
-fi
-
-# The lines of the sh block that follows a heading in a document, without their comments.
-block_after() {
-  awk -v heading="$2" '
-    $0 == heading { found = 1; next }
-    found && /^```sh$/ { inside = 1; next }
-    inside && /^```$/ { exit }
-    inside { sub(/[ ]+#.*$/, ""); print }' "$copy/$1"
-}
+copy_sources "$source" "$copy"
 
 first=$(sed -n '/^```sh$/{n;p;q}' "$copy/README.md")
 [ "$first" = "cmake --preset program && cmake --build --preset program && build/program/korvane2" ] ||
@@ -37,9 +23,9 @@ build_command=${first% && build/program/korvane2}
 grep -q '^KORVANE2_WERROR:BOOL=OFF$' "$copy/build/program/CMakeCache.txt" ||
   fail "the program preset turns warnings into errors: a newer compiler would stop a user's build"
 
-mapfile -t lines < <(block_after README.md "### Installing from the source")
+mapfile -t lines < <(sh_block "$copy/README.md" "### Installing from the source" | without_comments)
 ((${#lines[@]} >= 3)) || fail "no commands under the README's heading Installing from the source"
-mapfile -t packaging < <(block_after doc/DEVELOPING.md "## Packaging")
+mapfile -t packaging < <(sh_block "$copy/doc/DEVELOPING.md" "## Packaging" | without_comments)
 ((${#packaging[@]} >= 1)) || fail "no commands under the Packaging heading of doc/DEVELOPING.md"
 lines+=("${packaging[@]}")
 prefix=$scratch/prefix

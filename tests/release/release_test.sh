@@ -5,6 +5,29 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "$*"; exit 1; }
 
+# Copies the files git tracks in a source folder (outside git, all but its build folder) into a new folder.
+copy_sources() {
+  local source=$1 copy=$2
+  mkdir "$copy"
+  if [ -e "$source/.git" ]; then
+    (cd "$source" && git ls-files -z | xargs -0 cp --parents -t "$copy")
+  else
+    (cd "$source" && tar -cf - --exclude=./build .) | tar -xf - -C "$copy"
+  fi
+}
+
+# The lines of the first sh block under a heading of a document (before the next heading), and the same lines
+# without their comments.
+sh_block() {
+  awk -v heading="$2" '
+    $0 == heading { found = 1; next }
+    found && !inside && /^#+ / { exit }
+    found && /^```sh$/ { inside = 1; next }
+    inside && /^```$/ { exit }
+    inside { print }' "$1"
+}
+without_comments() { sed -E 's/[ ]+#.*$//'; }
+
 # What a run may take, and how much of its output is kept: the dialogue below writes about 2 KB.
 run_deadline_seconds=60
 run_output_cap=1048576
