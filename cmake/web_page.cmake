@@ -1,19 +1,23 @@
-# The web page: korvane2 compiled to WebAssembly (korvane2.js loads korvane2.wasm), the page that runs it in a
-# terminal, and a copy of that terminal, xterm.js, pinned by web/package-lock.json. The site folder holds these
+# The web page: korvane2 compiled to WebAssembly (korvane2.js, a module whose every instance is a run of the
+# program, and korvane2.wasm), the page that runs it in a terminal (index.html, page.js), and a copy of that
+# terminal, xterm.js, pinned by web/package-lock.json. The site folder holds these
 # files and nothing else, ready for any static host; node runs the same korvane2.js over its standard streams.
 set(KORVANE2_SITE_DIR ${PROJECT_BINARY_DIR}/site CACHE PATH "The folder the web page is built in")
 set(web ${PROJECT_SOURCE_DIR}/web)
 
 set_target_properties(korvane2 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KORVANE2_SITE_DIR})
 # Asyncify lets a read wait for the page's keyboard without a thread; the runtime exits with the program, which
-# names its host in the script run ahead of it. The program opens no files.
+# names its host in the script run ahead of it. The program opens no files. korvane2.js defines the function
+# korvane2, each call a new instance of the module, started at once; node runs one when it runs the file.
 # The page's line editor and what it tells a screen reader come first: the host builds on them.
 set(host_scripts ${web}/line_editor.js ${web}/screen_reader.js ${web}/korvane2_host.js)
-target_link_options(korvane2 PRIVATE -sASYNCIFY -sENVIRONMENT=web,node -sEXIT_RUNTIME=1 -sFILESYSTEM=0)
+target_link_options(korvane2 PRIVATE -sASYNCIFY -sENVIRONMENT=web,node -sEXIT_RUNTIME=1 -sFILESYSTEM=0
+                                     -sMODULARIZE -sEXPORT_NAME=korvane2
+                                     "SHELL:--extern-post-js ${web}/run_under_node.js")
 foreach(script ${host_scripts})
   target_link_options(korvane2 PRIVATE "SHELL:--pre-js ${script}")
 endforeach()
-set_property(TARGET korvane2 APPEND PROPERTY LINK_DEPENDS ${host_scripts})
+set_property(TARGET korvane2 APPEND PROPERTY LINK_DEPENDS ${host_scripts} ${web}/run_under_node.js)
 
 # npm installs the pinned terminal into the build folder, exactly as the lock file says.
 find_program(NPM npm REQUIRED)
@@ -26,13 +30,37 @@ add_custom_command(OUTPUT ${xterm}/lib/xterm.js ${xterm}/css/xterm.css ${xterm}/
                    WORKING_DIRECTORY ${npm_dir}
                    DEPENDS ${web}/package.json ${web}/package-lock.json
                    COMMENT "Installing the pinned xterm.js" VERBATIM)
-set(site_files ${KORVANE2_SITE_DIR}/index.html ${KORVANE2_SITE_DIR}/xterm.js ${KORVANE2_SITE_DIR}/xterm.css
-               ${KORVANE2_SITE_DIR}/xterm-LICENSE.txt)
+set(site_files ${KORVANE2_SITE_DIR}/index.html ${KORVANE2_SITE_DIR}/page.js
+               ${KORVANE2_SITE_DIR}/korvane2.webmanifest ${KORVANE2_SITE_DIR}/xterm.js
+               ${KORVANE2_SITE_DIR}/xterm.css ${KORVANE2_SITE_DIR}/xterm-LICENSE.txt)
 add_custom_command(OUTPUT ${site_files}
-                   COMMAND ${CMAKE_COMMAND} -E copy ${web}/index.html ${KORVANE2_SITE_DIR}/index.html
+                   COMMAND ${CMAKE_COMMAND} -E copy ${web}/index.html ${web}/page.js ${web}/korvane2.webmanifest
+                           ${KORVANE2_SITE_DIR}
                    COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/lib/xterm.js ${KORVANE2_SITE_DIR}/xterm.js
                    COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/css/xterm.css ${KORVANE2_SITE_DIR}/xterm.css
                    COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/LICENSE ${KORVANE2_SITE_DIR}/xterm-LICENSE.txt
-                   DEPENDS ${web}/index.html ${xterm}/lib/xterm.js ${xterm}/css/xterm.css ${xterm}/LICENSE
+                   DEPENDS ${web}/index.html ${web}/page.js ${web}/korvane2.webmanifest ${xterm}/lib/xterm.js
+                           ${xterm}/css/xterm.css ${xterm}/LICENSE
                    COMMENT "Writing the web page" VERBATIM)
-add_custom_target(web_page ALL DEPENDS ${site_files})
+
+# The icons of the installed page, drawn by a script of ours.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+set(icons ${KORVANE2_SITE_DIR}/icon-192.png ${KORVANE2_SITE_DIR}/icon-512.png)
+add_custom_command(OUTPUT ${icons}
+                   COMMAND Python3::Interpreter ${web}/draw_icons.py ${KORVANE2_SITE_DIR} 192 512
+                   DEPENDS ${web}/draw_icons.py
+                   COMMENT "Drawing the web page's icons" VERBATIM)
+
+# The service worker keeps every other file of the site; it is written once they are all there.
+set(cached index.html page.js korvane2.js korvane2.wasm korvane2.webmanifest icon-192.png icon-512.png xterm.js
+           xterm.css xterm-LICENSE.txt)
+list(TRANSFORM cached PREPEND ${KORVANE2_SITE_DIR}/ OUTPUT_VARIABLE cached_paths)
+add_custom_command(OUTPUT ${KORVANE2_SITE_DIR}/service-worker.js
+                   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/service-worker.js
+                           -DOUTPUT=${KORVANE2_SITE_DIR}/service-worker.js -DVERSION=${PROJECT_VERSION}
+                           -DSITE=${KORVANE2_SITE_DIR} "-DFILES=${cached}"
+                           -P ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake
+                   DEPENDS ${web}/service-worker.js ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake ${cached_paths}
+                           korvane2
+                   COMMENT "Writing the web page's service worker" VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${site_files} ${icons} ${KORVANE2_SITE_DIR}/service-worker.js)

@@ -1,6 +1,7 @@
 // korvane2's surroundings as a WebAssembly program, built into korvane2.js ahead of the program itself: on a web
-// page, the terminal (xterm.js) with its line editor (web/line_editor.js) and what it tells a screen reader
-// (web/screen_reader.js); under node, the process's standard streams. The program calls them through Module.host (console_web.cpp):
+// page, the page's terminal (xterm.js, made by page.js and handed to each run of the program as Module.terminal)
+// with its line editor (web/line_editor.js) and what it tells a screen reader (web/screen_reader.js); under
+// node, the process's standard streams. The program calls them through Module.host (console_web.cpp):
 //   write(stream, bytes)  writes all of the bytes, or throws the system's error;
 //   read(room)            resolves to the next input, at most room bytes; none at the end of the input;
 //   isTerminal()          whether the output is a screen;
@@ -10,15 +11,11 @@
 
 if (typeof window === 'object') {
   Module.host = (function pageHost() {
-    const term = new Terminal({
-      cols: 80,
-      rows: 25,
-      scrollback: 0,
-      convertEol: true,  // the program's \n starts a new line at its first column, as a terminal's driver does
-      // The program's light grey on black (palette entries 7 and 0), which are also the terminal's own colours.
-      theme: {background: '#000000', foreground: '#aaaaaa', black: '#000000', white: '#aaaaaa'},
-    });
-    term.open(document.getElementById('terminal'));
+    // The terminal takes typing again, and the keyboard, as when the page opened; it gives both up at the end.
+    const term = Module.terminal;
+    term.options.disableStdin = false;
+    term.write('\x1b[?25h');  // its cursor shown
+    if (term.textarea) term.textarea.removeAttribute('tabindex');
     term.focus();
 
     const encoder = new TextEncoder();
@@ -48,12 +45,18 @@ if (typeof window === 'object') {
     }
 
     const editor = korvane2LineEditor(term, handOver);
-    term.onData(function (data) {
+    const typing = term.onData(function (data) {
       if (!ended) editor.type(data);
     });
-    korvane2Keys(term);
+    const keys = korvane2Keys(term);
     const spoken = korvane2ScreenReader(term, document.getElementById('screen-text'),
                                         document.getElementById('said'));
+    // Before the next run takes the terminal (page.js), this one lets it go.
+    Module.dispose = function () {
+      typing.dispose();
+      keys.dispose();
+      spoken.dispose();
+    };
 
     function frame() {
       return new Promise(function (resolve) { requestAnimationFrame(resolve); });
@@ -71,12 +74,6 @@ if (typeof window === 'object') {
       spoken.say('korvane2 has ended.');
       document.getElementById('again').focus();
     };
-
-    document.getElementById('again').addEventListener('click', function () { location.reload(); });
-    // The runtime ends the program by throwing its exit status out of the program's last read: that is no error.
-    window.addEventListener('unhandledrejection', function (event) {
-      if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
-    });
 
     return {
       write: function (stream, bytes) {

@@ -183,7 +183,8 @@ function korvane2LineEditor(term, handOver) {
 // korvane2Keys(term): the keys that belong to the page rather than to the line. Tab and Shift+Tab move the focus
 // on, as everywhere on a page, and type nothing. With text selected on the screen, Ctrl+C, Ctrl+Shift+C and
 // Ctrl+Insert copy it (without a selection, Ctrl+C types nothing, as no signal reaches the program here). Ctrl+V,
-// Ctrl+Shift+V and Shift+Insert are the browser's paste, which the terminal takes as typed.
+// Ctrl+Shift+V and Shift+Insert are the browser's paste, which the terminal takes as typed. It returns an object
+// whose dispose() gives the keys back, for the next run of the program to take.
 function korvane2Keys(term) {
   function copy(text) {
     const put = function (event) {
@@ -202,11 +203,10 @@ function korvane2Keys(term) {
   function plain(event) { return !event.ctrlKey && !event.altKey && !event.metaKey; }
   // Tab never reaches the terminal, which would otherwise wait for the key's release, which comes to where the
   // focus went, and until then take no text that comes without keys (a phone's keyboard).
-  for (const type of ['keydown', 'keypress']) {
-    term.element.addEventListener(type, function (event) {
-      if (event.key === 'Tab' && plain(event)) event.stopPropagation();
-    }, true);
+  function tab(event) {
+    if (event.key === 'Tab' && plain(event)) event.stopPropagation();
   }
+  for (const type of ['keydown', 'keypress']) term.element.addEventListener(type, tab, true);
 
   term.attachCustomKeyEventHandler(function (event) {
     const ctrl = event.ctrlKey && !event.altKey && !event.metaKey;
@@ -221,4 +221,10 @@ function korvane2Keys(term) {
     }
     return true;
   });
+
+  return {
+    dispose: function () {
+      for (const type of ['keydown', 'keypress']) term.element.removeEventListener(type, tab, true);
+    },
+  };
 }

@@ -12,7 +12,8 @@
 // korvane2ScreenReader(term, copy, log) keeps the element `copy` holding the screen's rows and appends to the
 // live region `log`. It returns:
 //   settled()  the program waits: tell what its output brought, once the terminal has taken it in;
-//   say(text)  tell one line of the page's own.
+//   say(text)  tell one line of the page's own;
+//   dispose()  stop keeping the copy, for the next run of the program to keep its own.
 function korvane2ScreenReader(term, copy, log) {
   let first = null;  // the rows of the first screen
 
@@ -38,7 +39,7 @@ function korvane2ScreenReader(term, copy, log) {
     while (log.childElementCount > 100) log.firstElementChild.remove();  // what is long said goes
   }
 
-  term.onWriteParsed(function () { copy.replaceChildren(...rows().map(element)); });
+  const written = term.onWriteParsed(function () { copy.replaceChildren(...rows().map(element)); });
 
   return {
     settled: function () {
@@ -50,5 +51,6 @@ function korvane2ScreenReader(term, copy, log) {
       });
     },
     say: say,
+    dispose: function () { written.dispose(); },
   };
 }

@@ -8,7 +8,8 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
 
   load                 opens the page afresh and waits until its terminal is there
   again [keyboard]     presses the page's button that starts the program again (with the mouse, or from the top
-                       of the page by Tab and Enter), and waits as load does
+                       of the page by Tab and Enter), waits as load does, and says "same page", or "reloaded"
+                       when the page was loaded afresh
   type TEXT            types TEXT (printable characters) as the keyboard does, or a phone's keyboard
   compose TEXT         types TEXT as an input method does: composed, growing a character at a time, then committed
   key NAME             presses a key of KEYS below (Ctrl, Shift as the name says)
@@ -316,10 +317,11 @@ def main():
                     browser.key(*keys["Enter"])
                 else:
                     browser.evaluate("document.getElementById('again').click()")
-                until(lambda: browser.evaluate("window.korvane2Before === undefined && "
-                                               "document.readyState === 'complete' && "
+                until(lambda: browser.evaluate("document.readyState === 'complete' && "
+                                               "document.getElementById('ended').hidden && "
                                                "document.querySelectorAll('.xterm-rows > div').length === 25"),
                       "terminal on the page started again")
+                answer = ["same page" if browser.evaluate("window.korvane2Before === true") else "reloaded"]
             elif command == "kept":
                 kept = browser.evaluate("[document.cookie ? 'cookies: ' + document.cookie : '', localStorage.length ? "
                                         "'local storage: ' + localStorage.length : '', sessionStorage.length ? "

@@ -243,7 +243,8 @@ TEST_F(WebPage, StartAgainRunsTheProgramAfresh) {
     expect_answer(bristol_112);
     enter("q");
     expect_ended();
-    page->command("again");
+    // A new run of the program in the same page, without loading it again.
+    EXPECT_EQ(page->command("again"), std::vector<std::string>{"same page"});
     expect_screen(menu_below(""), prompt_end, menu_prompt_row);
     enter("b");
     expect_answer(bad_speed);  // no speed carried over from the run before
@@ -253,7 +254,7 @@ TEST_F(WebPage, StartAgainIsReachedByTheKeyboard) {
     page->command("key CtrlD");
     expect_ended();
     // Tab from the top of the page passes the ended terminal by and reaches the button; Enter presses it.
-    page->command("again keyboard");
+    EXPECT_EQ(page->command("again keyboard"), std::vector<std::string>{"same page"});
     expect_screen(menu_below(""), prompt_end, menu_prompt_row);
     EXPECT_EQ(page->command("focus"), std::vector<std::string>{"terminal"});
 }

@@ -4,7 +4,7 @@
 # Usage: site_holds_the_page_alone.sh SITE_DIR XTERM_PACKAGE_DIR
 set -euo pipefail
 site=$1 package=$2
-expected="index.html korvane2.js korvane2.wasm xterm-LICENSE.txt xterm.css xterm.js"
+expected="icon-192.png icon-512.png index.html korvane2.js korvane2.wasm korvane2.webmanifest page.js service-worker.js xterm-LICENSE.txt xterm.css xterm.js"
 found=$(cd "$site" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 if [ "$found" != "$expected" ]; then
   echo "the site holds: $found; expected: $expected"

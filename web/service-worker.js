@@ -1,0 +1,34 @@
+// korvane2's service worker: it keeps the site's files, fetched together when it is installed, so that the page
+// opens and runs with no network. Each build names a cache of its own, by the release and a digest of its files
+// (written in when the site is built): a new build installs beside the one before, and once it has taken over,
+// the old cache goes.
+'use strict';
+
+const files = [@KORVANE2_CACHED_FILES@];
+const scope = self.registration.scope;
+const cache = 'korvane2 ' + scope + ' @KORVANE2_CACHE_VERSION@';
+
+self.addEventListener('install', function (event) {
+  event.waitUntil(caches.open(cache).then(function (kept) {
+    // Past the browser's own cache, so that every file is of this build.
+    return kept.addAll(files.map(function (file) { return new Request(file, {cache: 'reload'}); }));
+  }).then(function () { return self.skipWaiting(); }));
+});
+
+self.addEventListener('activate', function (event) {
+  event.waitUntil(caches.keys().then(function (names) {
+    return Promise.all(names.filter(function (name) { return name.startsWith('korvane2 ' + scope + ' ') && name !== cache; })
+                            .map(function (name) { return caches.delete(name); }));
+  }).then(function () { return self.clients.claim(); }));
+});
+
+// The site's own files come from the cache, anything else from the network as it would without a worker. The
+// site's address without a file name is its index.html.
+self.addEventListener('fetch', function (event) {
+  if (event.request.method !== 'GET' || !event.request.url.startsWith(scope)) return;
+  const file = new URL(event.request.url).pathname.slice(new URL(scope).pathname.length) || 'index.html';
+  if (!files.includes(file)) return;
+  event.respondWith(caches.open(cache).then(function (kept) { return kept.match(file); }).then(function (found) {
+    return found || fetch(event.request);
+  }));
+});
