@@ -36,6 +36,24 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   problems             every error and warning of the browser's console, and every failed request
   requests             the address of every request the page made
   kept                 "nothing" when the page keeps no cookie and no storage, else what it keeps
+  open [file|nowasm]   opens the page afresh past its service worker (from the site folder as a file, or in a
+                       browser without WebAssembly) and waits until it is loaded, not for its terminal
+  serve FILE HOW       from now on the server answers FILE as it is ("as is"), not at all ("missing", 404),
+                       with bytes that are no WebAssembly ("broken"), or only once told "as is" ("held")
+  status               what the page says below its terminal ("status" and the text; nothing when hidden),
+                       and "terminal shown" or "terminal hidden"
+  viewport W H SCALE mobile|desktop
+                       the window's size in CSS pixels, its device pixel ratio and kind (a phone with touch, or
+                       not); "viewport off" gives the browser's own back
+  fits                 whether the ends of the menu, the prompt and the cursor lie within the visual viewport,
+                       whether the page scrolls sideways, and whether the terminal fills the room in one direction
+  offline / online     stops the server (nothing answers on its port) / starts it again on the same port
+  cached               the name of the service worker's cache, then the site's files it holds, once the
+                       worker controls the page
+  manifest             the web app manifest as the browser read it, its errors, and what keeps the page from
+                       being installed
+  policy               the page's Content-Security-Policy, as its page states it, and what it lets the page run:
+                       its own script, an inline one, a data: one, another origin's, and eval
 
 KEYS: Enter, Backspace, Delete, Left, Right, Home, End, Tab, ShiftTab, CtrlC, CtrlShiftC, CtrlInsert, CtrlD, CtrlU,
 CtrlW, CtrlV, ShiftInsert.
@@ -62,12 +80,34 @@ DEADLINE = 20.0  # seconds for any one step
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    # How the server answers a file, by its path ("/korvane2.wasm"): "missing", "broken" or "held"; and what a
+    # held answer waits for.
+    tampered = {}
+    release = threading.Event()
+
+    def do_GET(self):
+        how = self.tampered.get(self.path.split("?")[0])
+        if how == "missing":
+            self.send_error(404, "File not found")
+            return
+        if how == "broken":
+            body = b"\x00asm but nothing of a program"
+            self.send_response(200)
+            self.send_header("Content-Type", "application/wasm")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        if how == "held":
+            self.release.wait(DEADLINE)
+        super().do_GET()
+
     def log_message(self, *args):
         pass
 
 
-def serve(site):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
+def serve(site, port=0):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(Quiet, directory=site))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -241,6 +281,97 @@ def accessible(browser):
     return answer
 
 
+# In the page: whether each end of the texts that must be seen lies within the visual viewport.
+FITS = """(() => {
+  const view = visualViewport;
+  const inside = r => r.width > 0 && r.left >= view.offsetLeft - 0.5 && r.top >= view.offsetTop - 0.5 &&
+                      r.right <= view.offsetLeft + view.width + 0.5 && r.bottom <= view.offsetTop + view.height + 0.5;
+  const where = r => `${Math.round(r.left)},${Math.round(r.top)} to ${Math.round(r.right)},${Math.round(r.bottom)} ` +
+                     `in ${Math.round(view.offsetLeft)},${Math.round(view.offsetTop)} ${Math.round(view.width)}x${Math.round(view.height)}`;
+  const rows = [...document.querySelectorAll('.xterm-rows > div')];
+  const answer = [];
+  for (const text of ['NORTH WILKESBORO', 'QUIT/EXIT', '( example: 112.345b ):']) {
+    const row = rows.find(r => r.textContent.replace(/\\u00a0/g, ' ').includes(text));
+    if (row === undefined) { answer.push(text + ': not shown'); continue; }
+    const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+    const range = document.createRange();
+    let at = row.textContent.replace(/\\u00a0/g, ' ').indexOf(text), end = at + text.length, seen = 0;
+    for (let node; (node = walker.nextNode()) !== null; seen += node.textContent.length) {
+      const length = node.textContent.length;
+      if (seen <= at && at < seen + length) range.setStart(node, at - seen);
+      if (seen < end && end <= seen + length) range.setEnd(node, end - seen);
+    }
+    const first = range.getClientRects()[0], box = range.getBoundingClientRect();
+    answer.push(text + ': ' + (first && inside(first) && inside(box) ? 'inside' : 'outside, ' + where(box)));
+  }
+  const cursor = document.querySelector('.xterm-cursor');
+  answer.push('cursor: ' + (cursor === null ? 'not shown' : inside(cursor.getBoundingClientRect()) ? 'inside'
+                            : 'outside, ' + where(cursor.getBoundingClientRect())));
+  const page = document.documentElement;
+  answer.push('sideways: ' + (page.scrollWidth > page.clientWidth ? `scrolls, ${page.scrollWidth} in ${page.clientWidth}` : 'fits'));
+  // Filled: what is left beside it, or below it and the line kept for what the page says, is a small part.
+  const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
+  const line = 3 * parseFloat(getComputedStyle(document.body).fontSize);
+  const right = view.offsetLeft + view.width - screen.right, below = view.offsetTop + view.height - screen.bottom - line;
+  answer.push('room: ' + (right <= 0.1 * view.width || below <= 0.1 * view.height ? 'filled'
+                          : `${Math.round(right)} px left beside it, ${Math.round(below)} below`));
+  return answer;
+})()"""
+
+CACHED = """navigator.serviceWorker.ready.then(async registration => {
+  for (let waited = 0; navigator.serviceWorker.controller === null && waited < 100; ++waited)
+    await new Promise(resolve => setTimeout(resolve, 50));
+  if (navigator.serviceWorker.controller === null) return ['no worker controls the page'];
+  const names = await caches.keys();
+  const answer = [];
+  for (const name of names) {
+    answer.push('cache ' + name);
+    const kept = await (await caches.open(name)).keys();
+    answer.push(...kept.map(request => new URL(request.url).pathname.slice(1)).sort());
+  }
+  return answer;
+})"""
+
+MANIFEST_ICONS = """(async () => {
+  const answer = [];
+  for (const icon of %s) {
+    const image = await createImageBitmap(await (await fetch(icon)).blob());
+    answer.push(`${icon.replace(/^.*\\//, '')}: ${image.width}x${image.height}`);
+  }
+  return answer;
+})()"""
+
+# In the page: what its policy lets it run, each script tried as the page would add it.
+RUNS = """(async () => {
+  const tried = (what, setup) => new Promise(resolve => {
+    const script = document.createElement('script');
+    window.korvane2Ran = false;
+    const done = ran => { script.remove(); resolve(what + ': ' + (ran ? 'runs' : 'blocked')); };
+    script.onload = () => done(true);
+    script.onerror = () => done(false);
+    setup(script);
+    document.head.appendChild(script);
+    if (!script.src) setTimeout(() => done(window.korvane2Ran), 100);
+  });
+  const here = location.origin;
+  const elsewhere = here.replace('127.0.0.1', 'localhost');
+  const answer = [
+    await tried('its own script', s => { s.src = here + '/xterm.js'; }),
+    await tried('an inline script', s => { s.textContent = 'window.korvane2Ran = true;'; }),
+    await tried('a data: script', s => { s.src = 'data:text/javascript,window.korvane2Ran=true'; }),
+    await tried('a script of another origin', s => { s.src = elsewhere + '/xterm.js'; }),
+  ];
+  let evaluated = false;
+  try { evaluated = (0, eval)('true'); } catch (e) {}
+  answer.push('eval: ' + (evaluated ? 'runs' : 'blocked'));
+  window.korvane2Ran = false;
+  try { setTimeout('window.korvane2Ran = true', 0); } catch (e) {}
+  await new Promise(resolve => setTimeout(resolve, 100));
+  answer.push('a timer of text: ' + (window.korvane2Ran ? 'runs' : 'blocked'));
+  return answer;
+})()"""
+
+
 def unescape(text):
     out, i = [], 0
     while i < len(text):
@@ -275,7 +406,8 @@ def problems(browser):
 def main():
     site = sys.argv[1]
     server = serve(site)
-    address = "http://127.0.0.1:%d/" % server.server_address[1]
+    port = server.server_address[1]
+    address = "http://127.0.0.1:%d/" % port
     browser = Browser()
     browser.call("Browser.grantPermissions", origin=address.rstrip("/"),
                  permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
@@ -304,10 +436,79 @@ def main():
             answer = []
             if command == "load":
                 browser.events.clear()
+                browser.call("Network.setBypassServiceWorker", bypass=False)
                 browser.call("Page.navigate", url=address)
                 until(lambda: browser.evaluate("document.readyState === 'complete' && "
                                                "document.querySelectorAll('.xterm-rows > div').length === 25"),
                       "terminal on the page")
+            elif command == "open":
+                browser.events.clear()
+                browser.call("Network.setBypassServiceWorker", bypass=True)
+                without = None
+                if argument == "nowasm":
+                    without = browser.call("Page.addScriptToEvaluateOnNewDocument",
+                                           source="delete window.WebAssembly;")["identifier"]
+                url = "file://" + os.path.abspath(os.path.join(site, "index.html")) if argument == "file" else address
+                browser.call("Page.navigate", url=url)
+                until(lambda: browser.evaluate("document.readyState === 'complete' && location.href === %s"
+                                               % json.dumps(url)), "page loaded")
+                if without is not None:
+                    browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=without)
+            elif command == "serve":
+                name, _, how = argument.partition(" ")
+                Quiet.release.clear()
+                if how == "as is":
+                    Quiet.release.set()
+                    Quiet.tampered.pop("/" + name, None)
+                else:
+                    Quiet.tampered["/" + name] = how
+            elif command == "status":
+                shown = browser.evaluate("(() => { const s = document.getElementById('status'); "
+                                         "return [s.hidden ? '' : 'status ' + s.textContent, 'terminal ' + "
+                                         "(document.getElementById('terminal').hidden ? 'hidden' : 'shown')]; })()")
+                answer = [line for line in shown if line]
+            elif command == "viewport":
+                if argument == "off":
+                    browser.call("Emulation.clearDeviceMetricsOverride")
+                    browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
+                else:
+                    width, height, scale, kind = argument.split()
+                    browser.call("Emulation.setDeviceMetricsOverride", width=int(width), height=int(height),
+                                 deviceScaleFactor=float(scale), mobile=kind == "mobile")
+                    browser.call("Emulation.setTouchEmulationEnabled", enabled=kind == "mobile")
+                # Once the page has had a frame to take the new size in.
+                browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+            elif command == "fits":
+                answer = browser.evaluate(FITS)
+            elif command == "offline":
+                if server is not None:
+                    server.shutdown()
+                    server.server_close()
+                    server = None
+            elif command == "online":
+                if server is None:
+                    server = serve(site, port)
+            elif command == "cached":
+                answer = browser.evaluate(CACHED)
+            elif command == "manifest":
+                found = browser.call("Page.getAppManifest")
+                manifest = found.get("manifest", {})
+                answer = ["url " + found.get("url", "").replace(address, "/")]
+                answer += ["error " + e.get("message", "") for e in found.get("errors", [])]
+                fields = ("name", "display", "startUrl", "scope", "themeColor", "backgroundColor")
+                answer += ["%s %s" % (k, str(manifest.get(k)).replace(address, "/")) for k in fields]
+                answer += browser.evaluate(MANIFEST_ICONS % json.dumps([i["url"] for i in manifest.get("icons", [])]))
+                answer += ["not installable: " + e.get("errorId", "") for e in
+                           browser.call("Page.getInstallabilityErrors")["installabilityErrors"]]
+            elif command == "policy":
+                browser.evaluate("true")
+                before = len(browser.events)
+                answer = ["policy " + p for p in browser.evaluate(
+                    "[...document.querySelectorAll('meta[http-equiv=\"Content-Security-Policy\"]')]"
+                    ".map(m => m.content)")]
+                answer += browser.evaluate(RUNS)
+                browser.evaluate("true")
+                del browser.events[before:]  # the violations it meant to cause
             elif command == "again":
                 browser.evaluate("window.korvane2Before = true")
                 if argument == "keyboard":
@@ -401,7 +602,8 @@ def main():
         print("error " + " ".join(str(e).split()), flush=True)
     finally:
         browser.close()
-        server.shutdown()
+        if server is not None:
+            server.shutdown()
 
 
 if __name__ == "__main__":

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,13 +58,26 @@ bool holds(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// One browser for every test, started by the first and closed after the last.
+Page* browser = nullptr;
+
+Page* shared_page() {
+    if (browser == nullptr) browser = new Page(KORVANE2_SITE_DIR);
+    return browser;
+}
+
+class Browser : public testing::Environment {
+    void TearDown() override {
+        delete browser;
+        browser = nullptr;
+    }
+};
+
+testing::Environment* const browser_environment = testing::AddGlobalTestEnvironment(new Browser);
+
 class WebPage : public testing::Test {
 protected:
-    static void SetUpTestSuite() { page = new Page(KORVANE2_SITE_DIR); }
-    static void TearDownTestSuite() {
-        delete page;
-        page = nullptr;
-    }
+    static void SetUpTestSuite() { page = shared_page(); }
 
     void SetUp() override {
         page->command("load");
@@ -70,6 +88,8 @@ protected:
     // Whatever a test did, the page loaded nothing from elsewhere, kept nothing, and the browser's console
     // showed no error and no violation of the page's security policy.
     void TearDown() override {
+        page->command("online");
+        page->command("viewport off");
         for (const std::string& problem : page->command("problems")) ADD_FAILURE() << problem;
         const std::vector<std::string> requests = page->command("requests");
         ASSERT_FALSE(requests.empty());
@@ -401,6 +421,188 @@ TEST_F(WebPage, TheEndIsToldAndTheFocusGoesToTheButtonThatStartsAgain) {
     EXPECT_EQ(said, (std::vector<std::string>{spoken(banner).front(), "korvane2 has ended."}));
     EXPECT_TRUE(holds(tree, "focused button Start it again"));
     EXPECT_EQ(page->command("focus"), std::vector<std::string>{"button Start it again"});
+}
+
+// Everything that must be seen, within the visual viewport, and no scrolling sideways; the terminal as large
+// as the room lets it be in one direction.
+const std::vector<std::string> whole_in_view = {
+    "NORTH WILKESBORO: inside", "QUIT/EXIT: inside", "( example: 112.345b ):: inside", "cursor: inside",
+    "sideways: fits", "room: filled"};
+
+TEST_F(WebPage, WholeTerminalFitsEveryWindow) {
+    const struct {
+        const char* window;
+        const char* viewport;  // CSS pixels, device pixel ratio, kind
+    } windows[] = {
+        {"a phone, portrait, 320 px wide", "320 640 2 mobile"},
+        {"a phone, portrait, 390 px wide", "390 844 3 mobile"},
+        {"a phone, landscape", "844 390 3 mobile"},
+        {"a desktop", "1280 800 1 desktop"},
+        {"a large desktop", "1920 1080 1 desktop"},
+        {"a desktop at 200% zoom", "640 400 2 desktop"},
+    };
+    for (const auto& w : windows) {
+        page->command(std::string("viewport ") + w.viewport);
+        page->command("load");
+        expect_screen(menu_below(""), prompt_end, menu_prompt_row);
+        EXPECT_EQ(page->command("fits"), whole_in_view) << w.window;
+    }
+    // A phone turned while the program runs: the terminal follows without a reload.
+    page->command("viewport 390 844 3 mobile");
+    page->command("load");
+    page->command("type 112.3");
+    page->command("viewport 844 390 3 mobile");
+    EXPECT_EQ(page->command("fits"), whole_in_view) << "turned to landscape";
+    page->command("viewport 390 844 3 mobile");
+    EXPECT_EQ(page->command("fits"), whole_in_view) << "turned back to portrait";
+}
+
+TEST_F(WebPage, PromptStaysInViewWhenAKeyboardTakesTheLowerHalf) {
+    // The page asks for the window's contents to be resized under a keyboard: the window shrinks as here.
+    for (const char* phone : {"390 844 3 mobile", "844 390 3 mobile"}) {
+        page->command(std::string("viewport ") + phone);
+        page->command("load");
+        page->command("type 112.3");
+        std::istringstream size(phone);
+        int width, height;
+        size >> width >> height;
+        page->command("viewport " + std::to_string(width) + " " + std::to_string(height / 2) + " 3 mobile");
+        EXPECT_EQ(page->command("fits"), whole_in_view) << phone << ", its lower half a keyboard";
+        enter("45b");
+        expect_answer(bristol_112);
+    }
+}
+
+TEST_F(WebPage, StartAgainWorksOfflineFromTheKeptSite) {
+    // Once opened, the service worker keeps every file of the site but itself, in a cache of this release.
+    const std::vector<std::string> cached = page->command("cached");
+    ASSERT_FALSE(cached.empty());
+    EXPECT_TRUE(std::regex_match(cached[0], std::regex("cache korvane2 http://127\\.0\\.0\\.1:[0-9]+/ " +
+                                                       std::regex_replace(KORVANE2_VERSION, std::regex("\\."), "\\.") +
+                                                       " [0-9a-f]{16}")))
+        << cached[0];
+    std::vector<std::string> site;
+    for (const auto& file : std::filesystem::directory_iterator(KORVANE2_SITE_DIR)) {
+        if (file.path().filename() != "service-worker.js") site.push_back(file.path().filename().string());
+    }
+    std::sort(site.begin(), site.end());
+    EXPECT_EQ(std::vector<std::string>(cached.begin() + 1, cached.end()), site);
+
+    // With nothing answering on the site's address, the page opens, runs, and starts again.
+    page->command("offline");
+    page->command("load");
+    expect_screen(menu_below(""), prompt_end, menu_prompt_row);
+    enter("112.345b");
+    expect_answer(bristol_112);
+    enter("q");
+    expect_ended();
+    EXPECT_EQ(page->command("again"), std::vector<std::string>{"same page"});
+    expect_screen(menu_below(""), prompt_end, menu_prompt_row);
+    enter("b");
+    expect_answer(bad_speed);
+}
+
+TEST_F(WebPage, ManifestMakesItInstallable) {
+    EXPECT_EQ(page->command("manifest"),
+              (std::vector<std::string>{"url /korvane2.webmanifest", "name korvane2: lap times of 19 race tracks",
+                                        "display kStandalone", "startUrl /", "scope /",
+                                        "themeColor rgba(32,32,32,1)", "backgroundColor rgba(32,32,32,1)",
+                                        "icon-192.png: 192x192", "icon-512.png: 512x512"}));
+}
+
+TEST_F(WebPage, PolicyAllowsItsOwnScriptsAlone) {
+    const std::vector<std::string> answer = page->command("policy");
+    ASSERT_FALSE(answer.empty());
+    ASSERT_EQ(answer[0].rfind("policy ", 0), 0u) << "the page states no policy";
+    // The policy's directives, each with its sources.
+    std::map<std::string, std::set<std::string>> policy;
+    std::istringstream directives(answer[0].substr(7));
+    for (std::string directive; std::getline(directives, directive, ';');) {
+        std::istringstream words(directive);
+        std::string name, source;
+        words >> name;
+        while (words >> source) policy[name].insert(source);
+    }
+    const std::set<std::string> none = {"'none'"}, self = {"'self'"};
+    EXPECT_EQ(policy["default-src"], none);
+    // Scripts of its own files, and the compiling of its own WebAssembly; nothing inline, no eval.
+    EXPECT_EQ(policy["script-src"], (std::set<std::string>{"'self'", "'wasm-unsafe-eval'"}));
+    for (const char* scripts : {"script-src-elem", "script-src-attr", "object-src", "child-src", "frame-src"}) {
+        EXPECT_EQ(policy.count(scripts), 0u) << scripts << " would widen what runs";
+    }
+    for (const char* own : {"connect-src", "img-src", "worker-src", "manifest-src"}) EXPECT_EQ(policy[own], self) << own;
+    EXPECT_EQ(policy["base-uri"], none);
+    EXPECT_EQ(std::vector<std::string>(answer.begin() + 1, answer.end()),
+              (std::vector<std::string>{"its own script: runs", "an inline script: blocked", "a data: script: blocked",
+                                        "a script of another origin: blocked", "eval: blocked",
+                                        "a timer of text: blocked"}));
+}
+
+// Before its first menu and when it cannot run, the page says what it is doing below the terminal.
+class WebPageStarting : public testing::Test {
+protected:
+    static void SetUpTestSuite() { page = shared_page(); }
+    void TearDown() override {
+        page->command("serve korvane2.wasm as is");
+        page->command("problems");  // failing requests are what these tests make
+    }
+
+    // What the page says, once its first line begins with `begins`, or after the deadline.
+    static std::vector<std::string> status_once(const std::string& begins) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            std::vector<std::string> said = page->command("status");
+            if ((!said.empty() && said[0].rfind(begins, 0) == 0) || std::chrono::steady_clock::now() > end) return said;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    static Page* page;
+};
+
+Page* WebPageStarting::page = nullptr;
+
+TEST_F(WebPageStarting, SaysItIsLoadingUntilTheFirstMenu) {
+    page->command("serve korvane2.wasm held");
+    page->command("open");
+    EXPECT_EQ(status_once("status"), (std::vector<std::string>{"status Loading korvane2…", "terminal shown"}));
+    EXPECT_EQ(page->screen().rows, blank);
+    page->command("serve korvane2.wasm as is");
+    EXPECT_EQ(page->wait_for(menu_below(""), prompt_end, menu_prompt_row).rows, menu_below(""));
+    EXPECT_EQ(status_once("terminal"), std::vector<std::string>{"terminal shown"});
+}
+
+TEST_F(WebPageStarting, SaysWhyItCannotRunAndHowToServeIt) {
+    const std::string serve = " Serve the page's folder over HTTP, for example with python3 -m http.server --bind "
+                              "127.0.0.1 -d build/web (build/web being that folder), and open "
+                              "http://127.0.0.1:8000/ in the browser.";
+    const struct {
+        const char* served;  // how korvane2.wasm is served
+        const char* opened;  // how the page is opened
+        std::string begins, ends;  // what the page says; between the two, the browser's own words
+    } cases[] = {
+        {"as is", "open file",
+         "korvane2 cannot run from a file opened in the browser: browsers do not let such a page load its program "
+         "(korvane2.wasm).",
+         serve},
+        {"missing", "open", "korvane2 could not load its program, korvane2.wasm (404 File not found).", serve},
+        {"broken", "open", "korvane2 could not start: its program, korvane2.wasm, is damaged or is not WebAssembly (",
+         "). Copy the page's whole folder again." + serve},
+        {"as is", "open nowasm",
+         "korvane2 cannot run in this browser: it runs as WebAssembly, which this browser lacks or has turned off. "
+         "Any current browser runs it, with WebAssembly allowed.",
+         ""},
+    };
+    for (const auto& c : cases) {
+        page->command(std::string("serve korvane2.wasm ") + c.served);
+        page->command(c.opened);
+        const std::vector<std::string> said = status_once("status " + c.begins);
+        ASSERT_EQ(said.size(), 2u) << c.opened << ", korvane2.wasm served " << c.served;
+        EXPECT_EQ(said[0].rfind("status " + c.begins, 0), 0u) << said[0];
+        EXPECT_TRUE(said[0].size() >= c.ends.size() && said[0].compare(said[0].size() - c.ends.size(), c.ends.size(), c.ends) == 0)
+            << said[0];
+        EXPECT_EQ(said[1], "terminal hidden") << c.opened << ", korvane2.wasm served " << c.served;
+    }
 }
 
 }  // namespace

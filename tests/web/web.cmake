@@ -37,6 +37,7 @@ ExternalProject_Add(web_native_tests
                     SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/web/native
                     BINARY_DIR ${CMAKE_CURRENT_BINARY_DIR}/native
                     CMAKE_ARGS -DCMAKE_CXX_FLAGS=-O1 -DKORVANE2_SITE_DIR=${KORVANE2_SITE_DIR}
+                               -DKORVANE2_VERSION=${PROJECT_VERSION}
                     INSTALL_COMMAND ""
                     BUILD_ALWAYS ON
                     DEPENDS korvane2 web_page)
