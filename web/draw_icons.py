@@ -11,8 +11,8 @@ import struct
 import sys
 import zlib
 
-BACKGROUND = (0x00, 0x00, 0x00)
-GREY = (0xAA, 0xAA, 0xAA)  # the program's text colour on the page
+BACKGROUND = 0x00
+GREY = 0xAA  # the program's text colour on the page, #aaaaaa
 
 
 def track(x, y):
@@ -40,7 +40,7 @@ def pixels(size):
             x = (column + 0.5) / size - 0.5
             distance = min(track(x, y), cursor(x, y)) * size  # in pixels
             cover = min(max(0.5 - distance, 0.0), 1.0)
-            line += bytes(round(b + (g - b) * cover) for b, g in zip(BACKGROUND, GREY))
+            line.append(round(BACKGROUND + (GREY - BACKGROUND) * cover))
         rows.append(bytes(line))
     return b"".join(rows)
 
@@ -48,7 +48,7 @@ def pixels(size):
 def png(size):
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    header = struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)  # 8-bit RGB
+    header = struct.pack(">IIBBBBB", size, size, 8, 0, 0, 0, 0)  # 8-bit grey
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(pixels(size), 9)) +
             chunk(b"IEND", b""))
 

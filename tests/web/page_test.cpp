@@ -134,6 +134,19 @@ protected:
         EXPECT_EQ(page->command("ended"), std::vector<std::string>{"korvane2 has ended. Start it again"});
     }
 
+    // A run to its end, and a new run of the program in the same page, without loading it again: no speed
+    // carried over from the run before.
+    static void run_end_and_start_again() {
+        enter("112.345b");
+        expect_answer(bristol_112);
+        enter("q");
+        expect_ended();
+        EXPECT_EQ(page->command("again"), std::vector<std::string>{"same page"});
+        expect_screen(menu_below(""), prompt_end, menu_prompt_row);
+        enter("b");
+        expect_answer(bad_speed);
+    }
+
     static Page* page;
 };
 
@@ -258,17 +271,7 @@ TEST_F(WebPage, CtrlDAfterCharactersHandsThemOverWithoutALineEnd) {
     expect_ended();
 }
 
-TEST_F(WebPage, StartAgainRunsTheProgramAfresh) {
-    enter("112.345b");
-    expect_answer(bristol_112);
-    enter("q");
-    expect_ended();
-    // A new run of the program in the same page, without loading it again.
-    EXPECT_EQ(page->command("again"), std::vector<std::string>{"same page"});
-    expect_screen(menu_below(""), prompt_end, menu_prompt_row);
-    enter("b");
-    expect_answer(bad_speed);  // no speed carried over from the run before
-}
+TEST_F(WebPage, StartAgainRunsTheProgramAfresh) { run_end_and_start_again(); }
 
 TEST_F(WebPage, StartAgainIsReachedByTheKeyboard) {
     page->command("key CtrlD");
@@ -492,14 +495,7 @@ TEST_F(WebPage, StartAgainWorksOfflineFromTheKeptSite) {
     page->command("offline");
     page->command("load");
     expect_screen(menu_below(""), prompt_end, menu_prompt_row);
-    enter("112.345b");
-    expect_answer(bristol_112);
-    enter("q");
-    expect_ended();
-    EXPECT_EQ(page->command("again"), std::vector<std::string>{"same page"});
-    expect_screen(menu_below(""), prompt_end, menu_prompt_row);
-    enter("b");
-    expect_answer(bad_speed);
+    run_end_and_start_again();
 }
 
 TEST_F(WebPage, ManifestMakesItInstallable) {

@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
-# The built site folder holds the page's files and nothing else, ready to copy to a static host, and its terminal
-# is the copy of the package that npm installed from the lock file, at the version pinned.
-# Usage: site_holds_the_page_alone.sh SITE_DIR XTERM_PACKAGE_DIR
+# The built site folder holds exactly the files the README lists and nothing else, ready to copy to a static
+# host, within the weight the page must keep (600 KB, 160 KB with each file gzipped; KB of 1024 bytes); and its
+# terminal is the copy of the package that npm installed from the lock file, at the version pinned.
+# Usage: site_holds_the_page_alone.sh SITE_DIR XTERM_PACKAGE_DIR README
 set -euo pipefail
-site=$1 package=$2
-expected="icon-192.png icon-512.png index.html korvane2.js korvane2.wasm korvane2.webmanifest page.js service-worker.js xterm-LICENSE.txt xterm.css xterm.js"
+site=$1 package=$2 readme=$3
+# The README's sentence "To put it online, copy the ... files of `build/web` (`a`, `b`, ...)".
+expected=$(tr '\n' ' ' < "$readme" | grep -o 'To put it online, copy the [^(]*([^)]*)' | sed 's/^[^(]*//' | grep -o '`[^`]*`' |
+           tr -d '`' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 found=$(cd "$site" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
-if [ "$found" != "$expected" ]; then
-  echo "the site holds: $found; expected: $expected"
+if [ -z "$expected" ] || [ "$found" != "$expected" ]; then
+  echo "the site holds: $found; the README lists: $expected"
+  exit 1
+fi
+total=0 gzipped=0
+for file in "$site"/*; do
+  total=$((total + $(stat -c %s "$file")))
+  gzipped=$((gzipped + $(gzip -9 -c "$file" | wc -c)))
+done
+if ((total > 600 * 1024 || gzipped > 160 * 1024)); then
+  echo "the site weighs $total B, $gzipped B gzipped: more than 600 KB or 160 KB"
   exit 1
 fi
 grep -q '"version": "6.0.0"' "$package/package.json" || { echo "npm installed another xterm.js"; exit 1; }

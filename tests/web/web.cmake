@@ -54,4 +54,4 @@ set_tests_properties(Web.Page PROPERTIES TIMEOUT 600)
 
 add_test(NAME Web.SiteHoldsThePageAlone
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/web/site_holds_the_page_alone.sh ${KORVANE2_SITE_DIR}
-                 ${PROJECT_BINARY_DIR}/npm/node_modules/@xterm/xterm)
+                 ${PROJECT_BINARY_DIR}/npm/node_modules/@xterm/xterm ${PROJECT_SOURCE_DIR}/README.md)
