@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Web page benchmark: the page's weight, and the time from navigation to its first menu on the screen against a
-static page of the same bytes, alternating in one run in headless chromium with the cache off.
+static page of the same bytes, alternating in one run in headless chromium with the cache off and past the
+service worker; then the start with no network at all, from what the service worker keeps.
 
-The static page loads the same xterm.js and xterm.css and a script as large as korvane2.js and korvane2.wasm
-together, which writes the program's first screen into a terminal set up as the real page's: the difference is
-the WebAssembly program, its start and its first output. "On the screen" is the first animation frame after the
-prompt is in the terminal's DOM, both pages timed alike, from the navigation's start (performance.now()).
+The static page is the real page (index.html, page.js, xterm.js and the rest) with the program replaced by a
+script as large as korvane2.js and korvane2.wasm together, which writes the program's first screen into the
+terminal that page.js hands it: the difference is the WebAssembly program, its start and its first output. "On
+the screen" is the first animation frame after the prompt is in the terminal's DOM, both pages timed alike,
+from the navigation's start (performance.now()).
 
 Usage: bench/web_page.py [--pairs N]      (Debian's python3, which has python3-websocket)
 """
@@ -59,24 +61,21 @@ def weight(site):
 
 
 def static_peer(site, folder):
-    """The static page: the real page's bytes, the WebAssembly program replaced by a script that writes the
-    first screen, as the program writes it, into the same terminal."""
+    """The static page: the real page's files, the WebAssembly program replaced by a script of the same bytes
+    that writes the first screen, as the program writes it, into the terminal page.js made. It has no service
+    worker."""
     first_screen = subprocess.run(["node", os.path.join(site, "korvane2.js")], stdin=subprocess.DEVNULL,
                                   capture_output=True, text=True, check=True).stdout
     first_screen = "\x1b[0;37;40m\x1b[2J\x1b[H" + first_screen[:first_screen.rindex(": ") + 2]
-    for name in ("xterm.js", "xterm.css"):
-        shutil.copy(os.path.join(site, name), folder)
-    with open(os.path.join(site, "index.html")) as f:
-        index = f.read()
-    with open(os.path.join(folder, "index.html"), "w") as f:
-        f.write(index.replace("korvane2.js", "menu.js"))
-    script = ("const term = new Terminal({cols: 80, rows: 25, scrollback: 0, convertEol: true, theme: "
-              "{background: '#000000', foreground: '#aaaaaa', black: '#000000', white: '#aaaaaa'}});\n"
-              "term.open(document.getElementById('terminal'));\nterm.focus();\n"
-              "term.write(%s);\n" % json.dumps(first_screen))
-    program_bytes = sum(os.path.getsize(os.path.join(site, n)) for n in ("korvane2.js", "korvane2.wasm"))
+    program = ("korvane2.js", "korvane2.wasm")
+    for name in os.listdir(site):
+        if name not in program and name != "service-worker.js":
+            shutil.copy(os.path.join(site, name), folder)
+    script = ("function korvane2(run) {\n  run.terminal.write(%s);\n  return Promise.resolve(run);\n}\n"
+              % json.dumps(first_screen))
+    program_bytes = sum(os.path.getsize(os.path.join(site, n)) for n in program)
     padding = max(0, program_bytes - len(script) - len("//\n"))
-    with open(os.path.join(folder, "menu.js"), "w") as f:
+    with open(os.path.join(folder, "korvane2.js"), "w") as f:
         f.write(script + "//" + "x" * padding + "\n")
 
 
@@ -101,12 +100,20 @@ def main():
         browser = page_driver.Browser()
         try:
             browser.call("Page.addScriptToEvaluateOnNewDocument", source=FIRST_MENU)
+            browser.call("Network.setBypassServiceWorker", bypass=True)
             time_to_first_menu(browser, real)  # one of each first, unmeasured
             time_to_first_menu(browser, peer)
             pages, statics = [], []
             for _ in range(args.pairs):
                 pages.append(time_to_first_menu(browser, real))
                 statics.append(time_to_first_menu(browser, peer))
+            # Offline: once the worker keeps the site, nothing answers on the page's address.
+            browser.call("Network.setBypassServiceWorker", bypass=False)
+            time_to_first_menu(browser, real)
+            browser.evaluate("navigator.serviceWorker.ready.then(() => true)")
+            real_server.shutdown()
+            real_server.server_close()
+            offline = [time_to_first_menu(browser, real) for _ in range(args.pairs)]
         finally:
             browser.close()
             real_server.shutdown()
@@ -114,6 +121,8 @@ def main():
     print(f"navigation to the first menu, medians of {args.pairs}: the page {common.median(pages) * 1000:.1f} ms, "
           f"the static page {common.median(statics) * 1000:.1f} ms")
     print("ratio " + common.spread([a / b for a, b in zip(pages, statics)]))
+    print(f"offline, from the service worker's cache: median {common.median(offline) * 1000:.1f} ms, "
+          f"{common.median(offline) / common.median(pages):.3f} of the page's online start")
 
 
 if __name__ == "__main__":
