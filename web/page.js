@@ -101,11 +101,14 @@
   }
 
   // A run of the program: a new instance of the module, with memory and state of its own, in the cleared
-  // terminal. It resolves once the program waits for its first line, its menu written.
+  // terminal, which the run before lets go first. It resolves once the program waits for its first line, its
+  // menu written.
+  let current = null;  // the run that has the terminal: the module's instance, which its host completes
   function run() {
+    if (current !== null && current.dispose) current.dispose();
     document.getElementById('ended').hidden = true;
     term.reset();
-    return korvane2({
+    current = {
       terminal: term,
       instantiateWasm: function (imports, receive) {
         program().then(function (module) {
@@ -113,7 +116,8 @@
         }).catch(failed);
         return {};  // the exports come later, through receive
       },
-    });
+    };
+    return korvane2(current);
   }
 
   // The runtime ends the program by throwing its exit status out of the program's last read: that is no error.

@@ -535,6 +535,9 @@ def main():
                     browser.call("Input.imeSetComposition", text=argument[:end], selectionStart=end,
                                  selectionEnd=end)
                 browser.call("Input.insertText", text=argument)
+                # The terminal takes the committed text in a timer of its own: answer once it has, so that what
+                # is typed next comes after it, as a person's next key would.
+                browser.evaluate("new Promise(r => setTimeout(() => requestAnimationFrame(() => r(true)), 0))")
             elif command == "key":
                 browser.key(*keys[argument])
             elif command in ("doubleclick", "rightclick"):
