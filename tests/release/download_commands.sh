@@ -97,8 +97,9 @@ expect_download() {
         expect_dialogue_answered "the program of $path" "$program"
       fi ;;
     */web)
-      held=$(cd "$path" && ls | tr '\n' ' ')
-      [ "$held" = "index.html korvane2.js korvane2.wasm xterm-LICENSE.txt xterm.css xterm.js " ] ||
+      held=$(cd "$path" && LC_ALL=C ls | tr '\n' ' ')
+      [ "$held" = "icon-192.png icon-512.png index.html korvane2.js korvane2.wasm korvane2.webmanifest page.js \
+service-worker.js xterm-LICENSE.txt xterm.css xterm.js " ] ||
         fail "$path holds $held"
       PATH=$bin expect_dialogue_answered "node $path/korvane2.js" node "$path/korvane2.js" ;;
     *) fail "the README names $path, which this test does not know" ;;
