@@ -25,6 +25,9 @@
 // Ctrl-C given to the end; the keys left in the keyboard buffer; and, when the standard output is the console,
 // the colour in which DOS writes a character after the program has ended.
 //
+// The memory the program gets is filled with a pattern before it starts (DOSBox's would be zeros), so that data
+// the program leaves uninitialised shows.
+//
 // What follows a ':' on the harness's command line is the program's.
 //
 // A record of SCREENS.DAT: its kind ('R' a read, 'P' the pause, 'E' the end), the cursor's column and row, the
@@ -61,6 +64,23 @@ void close(std::uint16_t handle) {
     r.ax = 0x3E00;
     r.bx = handle;
     dos::int21(r);
+}
+
+// The size of the largest free block of memory, in paragraphs (function 48h asked for more than there is).
+std::uint16_t largest_free_block() {
+    dos::Registers r;
+    r.ax = 0x4800;
+    r.bx = 0xFFFF;
+    dos::int21(r);
+    return r.bx;
+}
+
+// A block of memory of that many paragraphs: its segment, or 0 when there is none so large.
+std::uint16_t allocate(std::uint16_t paragraphs) {
+    dos::Registers r;
+    r.ax = 0x4800;
+    r.bx = paragraphs;
+    return dos::int21(r) ? 0 : r.ax;
 }
 
 // Makes `to` a second handle of the file that `from` names (function 46h).
@@ -250,8 +270,8 @@ int colour_of_next_write() {
     if ((info & dos::is_device) == 0 || (info & dos::console_output) == 0) return 256;
     const std::uint8_t page = dos::bios_byte(0x62);
     const std::uint16_t at = dos::bios_word(static_cast<std::uint16_t>(0x50 + 2 * page));
-    const auto cell = static_cast<std::uint16_t>(dos::bios_word(0x4E) +
-                                                 2 * ((at >> 8) * dos::bios_word(0x4A) + (at & 0xFF)) + 1);
+    const auto cell =
+        static_cast<std::uint16_t>(dos::bios_word(0x4E) + 2 * ((at >> 8) * dos::bios_word(0x4A) + (at & 0xFF)) + 1);
     write_all(dos::standard_output, "x", 1);
     std::uint8_t colour;
     copy_from_far(text_screen, cell, &colour, 1);
@@ -272,6 +292,24 @@ std::uint16_t serve_read() {
     }
     return n;
 }
+
+namespace {
+
+// Fills the memory the program will get with a pattern, so that data the program leaves uninitialised is not
+// DOSBox's zeros: the largest free block, which EXEC gives a .COM, up to the 64 KiB of its segment.
+void dirty_free_memory() {
+    const std::uint16_t largest = largest_free_block();
+    const std::uint16_t block = allocate(largest);
+    if (block == 0) return;
+    fill_far(block, 0xA55A, static_cast<std::uint16_t>((largest < 0x1000 ? largest : 0x1000) * 8));
+    std::uint16_t ax = 0x4900;  // function 49h frees it again: the block at ES
+    __asm__ __volatile__("pushw %%es\n\tmovw %1, %%es\n\tint $0x21\n\tpopw %%es"
+                         : "+a"(ax)
+                         : "r"(block)
+                         : "memory", "cc");
+}
+
+}  // namespace
 
 int main() {
     const auto* tail = reinterpret_cast<const char*>(0x80);  // the command tail, in the harness's own PSP
@@ -312,14 +350,7 @@ int main() {
     shrink.bx = 0x1000;
     dos::int21(shrink);
     if (memory_left != 0) {  // take all the free memory but that much, which the program then gets
-        dos::Registers largest;
-        largest.ax = 0x4800;
-        largest.bx = 0xFFFF;
-        dos::int21(largest);
-        dos::Registers take;
-        take.ax = 0x4800;
-        take.bx = static_cast<std::uint16_t>(largest.bx - memory_left);
-        dos::int21(take);
+        allocate(static_cast<std::uint16_t>(largest_free_block() - memory_left));
     }
 
     if (serve_keys) load_keys();
@@ -350,6 +381,7 @@ int main() {
     exec_block[4] = cs;
     exec_block[5] = 0x6C;
     exec_block[6] = cs;
+    dirty_free_memory();
     const std::uint16_t failed = exec_program();
     const std::uint32_t end_tick = dos::ticks();
 
