@@ -258,7 +258,8 @@ long long rewind_to_start(int fd) {
 struct Leftover {
     const char* name;
     std::string input;
-    std::string rest;  // what the next reader of the file gets
+    std::string rest;      // what the next reader of the file gets
+    std::string before{};  // what an earlier reader took of the file: at the start, the offset stands past it
 };
 
 class InputLeftForTheNextReader : public testing::TestWithParam<Leftover> {};
@@ -270,8 +271,10 @@ TEST_P(InputLeftForTheNextReader, FileOffsetIsJustPastTheLastCharacterTaken) {
     FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     const int fd = fileno(file);
-    ASSERT_EQ(write_to(fd, l.input), static_cast<long long>(l.input.size()));
+    ASSERT_EQ(write_to(fd, l.before + l.input), static_cast<long long>(l.before.size() + l.input.size()));
     ASSERT_EQ(rewind_to_start(fd), 0);
+    std::string earlier(l.before.size(), '\0');  // read as the earlier reader did
+    ASSERT_EQ(read_from(fd, earlier.data(), earlier.size()), static_cast<long long>(earlier.size()));
     const Outcome run = run_korvane2("", {Stream::shared, nullptr, fd});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
@@ -293,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Leftover{"after_a_number_and_q", "12q", ""}, Leftover{"end_of_the_input", "112.345b\n", ""},
                     Leftover{"far_more_than_one_read_after_q", "q" + std::string(200000, 'x'),
                              std::string(200000, 'x')},
-                    Leftover{"q_beyond_the_first_read", std::string(100000, ' ') + "1bq 1b\n", " 1b\n"}),
+                    Leftover{"q_beyond_the_first_read", std::string(100000, ' ') + "1bq 1b\n", " 1b\n"},
+                    Leftover{"from_where_the_offset_stood", "112.345b\nq\nmore\n", "\nmore\n", "200i\n"}),
     [](const testing::TestParamInfo<Leftover>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -45,6 +45,28 @@ TEST(SlowInput, NumberSplitAcrossReadsIsReadWhole) {
 
 #endif
 
+// Input longer than one read, from a file and from a pipe: the program reads at most 64 KiB at a time. The end of
+// the first read from the file cuts a number, which the second read completes; that read is 4 bytes short of
+// 64 KiB, and its end cuts another number, which the third completes. Nothing read is lost or read twice.
+TEST(LongInput, NumbersCutByTheEndsOfReadsAreReadWhole) {
+    std::string input = std::string(64 * 1024 - 4, ' ') + "112.345b\n";
+    input += std::string(2 * 64 * 1024 - 4 - 2 - input.size(), ' ') + "200i\n" + std::string(1000, ' ') + "1b\n";
+    const std::string answers = dialogue({bristol_112, report("Indy/Brickyard", "200.000", "45.340"),
+                                          report("Bristol", "1.000", "2020.799")});
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(input.data(), 1, input.size(), file), input.size());
+    std::fflush(file);
+    std::rewind(file);
+    const Outcome from_file = run_korvane2("", {Stream::shared, nullptr, fileno(file)});
+    std::fclose(file);
+    EXPECT_EQ(from_file.status, 0);
+    EXPECT_EQ(from_file.err, "");
+    EXPECT_TRUE(from_file.out == answers) << "from a file";
+    const Outcome from_pipe = run_korvane2(input);
+    EXPECT_TRUE(from_pipe.out == answers) << "from a pipe";
+}
+
 struct Failure {
     const char* name;
     Stream in;

@@ -1,6 +1,7 @@
 // `node korvane2.js` with a terminal as its output clears the screen as the POSIX program does: the same escape
-// sequences, grey on black for every clear but the last, which is in the terminal's own colours. (With a pipe,
-// the shared dialogue tables show that it writes no clears at all.)
+// sequences, grey on black for every clear but the last, which is in the terminal's own colours. (With pipes,
+// the shared dialogue tables show that it writes no clears at all; with one stream a terminal and the other a
+// pipe, the output decides.)
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -21,11 +22,20 @@ struct TerminalRun {
     int status = -1;
 };
 
+// Which of the program's standard input and output is the pseudo-terminal; the other one is then a pipe.
+enum class OnTheTerminal { both, input, output };
+
 // Runs the program on a pseudo-terminal, types the input once the first prompt is there, and collects everything
-// it writes until it ends, with a deadline and a cap.
-TerminalRun run_on_terminal(const std::string& input) {
+// it writes until it ends, with a deadline and a cap. With one stream on a pipe instead, the input is sent at
+// once, into the pipe or typed, and the output is collected from wherever it goes.
+TerminalRun run_on_terminal(const std::string& input, OnTheTerminal streams = OnTheTerminal::both) {
     TerminalRun run;
     int terminal = -1;
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return run;
+    }
     winsize size{25, 80, 0, 0};
     const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
     if (pid < 0) {
@@ -33,10 +43,29 @@ TerminalRun run_on_terminal(const std::string& input) {
         return run;
     }
     if (pid == 0) {
+        if (streams == OnTheTerminal::input) dup2(pipe_ends[1], 1);
+        if (streams == OnTheTerminal::output) dup2(pipe_ends[0], 0);
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
         execl(KORVANE2_RUNNER, KORVANE2_RUNNER, KORVANE2_PATH, static_cast<char*>(nullptr));
         _exit(127);
     }
-    bool typed = false;
+    int output = terminal;
+    if (streams == OnTheTerminal::both) {
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
+    } else {
+        const int to = streams == OnTheTerminal::input ? terminal : pipe_ends[1];
+        if (write(to, input.data(), input.size()) != static_cast<ssize_t>(input.size())) ADD_FAILURE() << "typing";
+        if (streams == OnTheTerminal::input) {
+            close(pipe_ends[1]);
+            output = pipe_ends[0];
+        } else {
+            close(pipe_ends[0]);
+            close(pipe_ends[1]);
+        }
+    }
+    bool typed = streams != OnTheTerminal::both;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
         if (std::chrono::steady_clock::now() > end || run.out.size() > (1 << 20)) {
@@ -44,11 +73,11 @@ TerminalRun run_on_terminal(const std::string& input) {
             ADD_FAILURE() << "no end within the deadline or the cap, after " << run.out.size() << " bytes";
             break;
         }
-        pollfd ready{terminal, POLLIN, 0};
+        pollfd ready{output, POLLIN, 0};
         if (poll(&ready, 1, 100) <= 0) continue;
         char buffer[65536];
-        const ssize_t n = read(terminal, buffer, sizeof buffer);
-        if (n <= 0) break;  // EIO: the program has ended and closed the terminal
+        const ssize_t n = read(output, buffer, sizeof buffer);
+        if (n <= 0) break;  // EIO or the pipe's end: the program has ended and closed its output
         run.out.append(buffer, static_cast<std::size_t>(n));
         if (!typed && run.out.size() >= prompt.size() && run.out.ends_with(prompt)) {
             typed = true;
@@ -57,6 +86,7 @@ TerminalRun run_on_terminal(const std::string& input) {
             }
         }
     }
+    if (output != terminal) close(output);
     close(terminal);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -81,6 +111,18 @@ TEST(NodeOnATerminal, ClearsAsThePosixProgramDoes) {
     EXPECT_EQ(run.out, on_terminal(clear_screen + menu) + echo("112.345b") + echo("q") +
                            on_terminal(after_letter + clear_screen + bristol_112 + menu + after_letter + clear_screen +
                                        banner + last_clear));
+}
+
+// Whether there is a screen is asked of the output alone: typed on a terminal into a pipe, the transcript has no
+// clear; piped into a terminal, every clear is there.
+TEST(NodeOnATerminal, TheOutputDecidesWhetherThereIsAScreen) {
+    const TerminalRun typed = run_on_terminal("112.345b\nq\n", OnTheTerminal::input);
+    EXPECT_EQ(typed.status, 0);
+    EXPECT_EQ(typed.out, dialogue({bristol_112}, true));
+    const TerminalRun piped = run_on_terminal("112.345b\nq\n", OnTheTerminal::output);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, on_terminal(clear_screen + menu + after_letter + clear_screen + bristol_112 + menu +
+                                     after_letter + clear_screen + banner + last_clear));
 }
 
 }  // namespace
