@@ -47,6 +47,7 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        not); "viewport off" gives the browser's own back
   fits                 whether the ends of the menu, the prompt and the cursor lie within the visual viewport,
                        whether the page scrolls sideways, and whether the terminal fills the room in one direction
+  listeners            the number of the page's event listeners, once its garbage is collected
   offline / online     stops the server (nothing answers on its port) / starts it again on the same port
   cached               the name of the service worker's cache, then the site's files it holds, once the
                        worker controls the page
@@ -480,6 +481,9 @@ def main():
                 browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
             elif command == "fits":
                 answer = browser.evaluate(FITS)
+            elif command == "listeners":
+                browser.call("HeapProfiler.collectGarbage")
+                answer = [str(browser.call("Memory.getDOMCounters")["jsEventListeners"])]
             elif command == "offline":
                 if server is not None:
                     server.shutdown()

@@ -271,7 +271,13 @@ TEST_F(WebPage, CtrlDAfterCharactersHandsThemOverWithoutALineEnd) {
     expect_ended();
 }
 
-TEST_F(WebPage, StartAgainRunsTheProgramAfresh) { run_end_and_start_again(); }
+TEST_F(WebPage, StartAgainRunsTheProgramAfresh) {
+    run_end_and_start_again();
+    // Each run lets go of what it took: the page listens to no more after the next start than after this one.
+    const std::vector<std::string> listening = page->command("listeners");
+    run_end_and_start_again();
+    EXPECT_EQ(page->command("listeners"), listening);
+}
 
 TEST_F(WebPage, StartAgainIsReachedByTheKeyboard) {
     page->command("key CtrlD");
