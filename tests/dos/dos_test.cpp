@@ -3,6 +3,9 @@
 // every read the program makes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,36 @@ TEST(DosExit, TooLittleMemoryEndsWithAMessageAndStatus1) {
         EXPECT_EQ(run.err, "korvane2: not enough memory: this program needs 48 KB\r\n");
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
+    }
+}
+
+// The start code promises the program a stack of 8 KiB above its data, which ends at __bss_end (in the link map).
+// Given exactly that much memory, the program answers, and its stack stays in its own memory: a block of the
+// harness's right above it is left untouched. One paragraph less, and it refuses.
+TEST(DosExit, JustEnoughMemoryForTheStackIsEnoughAndOneParagraphLessIsNot) {
+    std::ifstream map(KORVANE2_MAP_PATH);
+    const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(text, found, std::regex("0x([0-9a-f]+) +__bss_end = \\.")));
+    const int needed = static_cast<int>((std::stol(found[1], nullptr, 16) + 0x2000 + 15) / 16);
+    // The copy of the environment comes out of the memory left for the program: one run tells how much.
+    DosOptions probe;
+    probe.memory_paragraphs = 0xE00;
+    const int environment = probe.memory_paragraphs - run_in_dosbox("q\n", probe).program_paragraphs;
+    for (const int short_of : {0, 1}) {
+        SCOPED_TRACE(std::to_string(short_of) + " paragraph short of " + std::to_string(needed));
+        DosOptions tight;
+        tight.memory_paragraphs = needed - short_of + environment;
+        const DosOutcome run = run_in_dosbox("112.345b\nq\n", tight);
+        EXPECT_EQ(run.program_paragraphs, needed - short_of);
+        EXPECT_EQ(run.guard_untouched, 1);
+        if (short_of == 0) {
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(plain_newlines(run.out, "standard output"), dialogue({bristol_112}, true));
+        } else {
+            EXPECT_EQ(run.err, "korvane2: not enough memory: this program needs 48 KB\r\n");
+            EXPECT_EQ(run.status, 1);
+        }
     }
 }
 

@@ -48,7 +48,8 @@ bool run_dosbox(const fs::path& folder, int deadline_seconds, bool default_speed
                              "/dev/null", folder, deadline_seconds) == 0;
 }
 
-// STATUS.TXT: "exec E status S ending N escapes C break_handlers B input_offset O".
+// STATUS.TXT: "exec E status S ending N escapes C break_handlers B input_offset O", then more fields, each a
+// name and a number (memory: the paragraphs the program got; guard_untouched, with P).
 void read_status(const std::string& text, DosOutcome& outcome) {
     std::istringstream line(text);
     std::string word;
@@ -64,6 +65,8 @@ void read_status(const std::string& text, DosOutcome& outcome) {
         if (word == "after_ctrl_c_ticks") line >> outcome.after_ctrl_c_ticks;
         if (word == "keys_left") line >> outcome.keys_left;
         if (word == "next_colour") line >> outcome.next_colour;
+        if (word == "memory") line >> outcome.program_paragraphs;
+        if (word == "guard_untouched") line >> outcome.guard_untouched;
     }
     EXPECT_EQ(exec_error, 0) << "HARNESS.COM could not start KORVANE2.COM";
     outcome.finished = exec_error == 0;
@@ -163,6 +166,11 @@ DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
     if (options.closed_in) flags += " I";
     if (options.memory_kb == 20) flags += " M";
     if (options.memory_kb == 32) flags += " N";
+    if (options.memory_paragraphs > 0) {
+        char paragraphs[8];
+        std::snprintf(paragraphs, sizeof paragraphs, "%04X", options.memory_paragraphs);
+        flags += std::string(" P") + paragraphs;
+    }
     if (options.keys != nullptr) {
         flags += " K";
         write_file(scratch / "KEYS.TXT", options.keys);

@@ -17,6 +17,9 @@ struct DosOptions {
     bool disk_full = false;           // F: every write to the standard output writes nothing
     bool closed_in = false;           // I: the standard input is closed
     int memory_kb = 0;                // M (20) or N (32): the program gets about that many KB of memory
+    // P: exactly this many paragraphs are left for the program, less its environment's copy, and right above
+    // them a block of the harness's that the program must leave untouched.
+    int memory_paragraphs = 0;
     std::string arguments;            // the program's command line, after its name
     // K: with S, the standard input is the console, and the program's key reads get these keys one at a time
     // through the BIOS's keyboard buffer, as typed ("\r" Enter, "\x03" Ctrl-C, "\b" Backspace, "\x1b" Esc).
@@ -57,6 +60,8 @@ struct DosOutcome {
     int after_input_ticks = -1, after_ctrl_c_ticks = -1;
     int keys_left = -1;     // 1 when the keyboard buffer still held keys after the program's end
     int next_colour = -1;   // the attribute of a character DOS wrote after the end; 256 off the console
+    int program_paragraphs = -1;  // the memory the program got, from its PSP on, in paragraphs
+    int guard_untouched = -1;     // with P: 1 when the block above the program's memory was left as it was
     std::vector<DosScreen> screens;
 };
 

@@ -3,7 +3,7 @@
 // to ERR.TXT, and records what the program does:
 //
 // - STATUS.TXT: the program's exit status and how it ended, the escape bytes it wrote to handles 1 and 2, the
-//   Ctrl-C and Ctrl-Break handlers it installed, and the offset it left in the standard input;
+//   Ctrl-C and Ctrl-Break handlers it installed, the offset it left in the standard input, and the memory it got;
 // - with S on its command line, SCREENS.DAT: the text screen, characters and attributes, with the cursor,
 //   at every read the program makes of its standard input, which is served a line at a time as a keyboard
 //   would; the last screen shown during the pause before the end (the timer tick copies it); and the screen it
@@ -12,7 +12,8 @@
 // - with R, the standard output is a file opened for reading only, so that every write fails; with F, every
 //   write to the standard output writes nothing, as on a full disk; with I, the standard input is closed; with
 //   M, the program gets a block of only about 20 KB of memory, with N about 32 KB (DOSBox must give out no
-//   upper memory).
+//   upper memory); with P and four hexadecimal digits, exactly that many paragraphs are left for the program and
+//   its environment's copy, right below 64 KiB of the harness's, which is checked afterwards to be untouched.
 //
 // - with K as well, the standard input is the console (the batch file redirects none), and the keys the program
 //   reads through DOS's function 08h come from KEYS.TXT, one at a time into the BIOS's keyboard buffer, as typed
@@ -146,6 +147,8 @@ std::uint16_t old21[2];
 std::uint16_t old1c[2];
 // Set while the harness itself calls DOS from inside its handler: those calls go straight to DOS.
 std::uint8_t harness_busy = 0;
+// The memory the program got, in paragraphs from its PSP: seen at its first call of DOS, whose DS is its PSP.
+std::uint16_t program_paragraphs = 0, program_segment = 0;
 std::uint8_t serve_lines = 0;  // S: reads of handle 0 are served a line at a time, with a screen recorded
 std::uint8_t disk_full = 0;    // F
 std::uint16_t escapes = 0;
@@ -181,7 +184,8 @@ namespace {
 
 std::uint16_t screens = 0xFFFF;  // the handle of SCREENS.DAT
 bool fifty_rows = false;
-std::uint16_t memory_left = 0;  // paragraphs, with M or N
+std::uint16_t memory_left = 0;  // paragraphs, with M, N or P
+bool exact_memory = false;      // P
 
 void record_screen(char kind, const std::uint8_t* cells, std::uint16_t cursor) {
     const std::uint8_t header[8] = {static_cast<std::uint8_t>(kind),
@@ -297,16 +301,54 @@ namespace {
 
 // Fills the memory the program will get with a pattern, so that data the program leaves uninitialised is not
 // DOSBox's zeros: the largest free block, which EXEC gives a .COM, up to the 64 KiB of its segment.
-void dirty_free_memory() {
-    const std::uint16_t largest = largest_free_block();
-    const std::uint16_t block = allocate(largest);
-    if (block == 0) return;
-    fill_far(block, 0xA55A, static_cast<std::uint16_t>((largest < 0x1000 ? largest : 0x1000) * 8));
-    std::uint16_t ax = 0x4900;  // function 49h frees it again: the block at ES
+constexpr std::uint16_t dirt = 0xA55A;
+
+// Frees a block of memory (function 49h, the block at ES).
+void release(std::uint16_t block) {
+    std::uint16_t ax = 0x4900;
     __asm__ __volatile__("pushw %%es\n\tmovw %1, %%es\n\tint $0x21\n\tpopw %%es"
                          : "+a"(ax)
                          : "r"(block)
                          : "memory", "cc");
+}
+
+void dirty_free_memory() {
+    const std::uint16_t largest = largest_free_block();
+    const std::uint16_t block = allocate(largest);
+    if (block == 0) return;
+    fill_far(block, dirt, static_cast<std::uint16_t>((largest < 0x1000 ? largest : 0x1000) * 8));
+    release(block);
+}
+
+// With P: 64 KiB of the harness's right above the program's block, dirty, to see whether the program writes
+// past the end of its memory (a stack above it would).
+std::uint16_t guard = 0;
+constexpr std::uint16_t guard_paragraphs = 0x1000;
+
+// Leaves exactly `paragraphs` free, in one block below the guard.
+void leave_free_below_a_guard(std::uint16_t paragraphs) {
+    // Each allocation splits the free block, whose next part needs a paragraph for its header.
+    allocate(static_cast<std::uint16_t>(largest_free_block() - paragraphs - guard_paragraphs - 2));
+    const std::uint16_t hold = allocate(paragraphs);
+    guard = allocate(largest_free_block());
+    fill_far(guard, dirt, guard_paragraphs * 8);
+    release(hold);
+}
+
+// DOSBox starts a .COM with its stack at FFFEh whatever memory it got, and leaves a word of 0 there as its return
+// address; the start code's check of the processor pushes two words below it before it moves the stack into the
+// memory it has. Those three words aside, nothing past the program's memory may change.
+bool guard_untouched() {
+    const std::uint32_t first_stack_words = std::uint32_t{program_segment} * 16 + 0xFFFA - std::uint32_t{guard} * 16;
+    std::uint16_t words[256];
+    for (std::uint32_t offset = 0; offset < std::uint32_t{guard_paragraphs} * 16; offset += sizeof words) {
+        copy_from_far(static_cast<std::uint16_t>(guard + (offset >> 4)), 0, words, sizeof words);
+        for (std::uint16_t i = 0; i < sizeof words / 2; ++i) {
+            const std::uint32_t at = offset + 2 * i;
+            if (words[i] != dirt && (at < first_stack_words || at > first_stack_words + 4)) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -326,6 +368,14 @@ int main() {
         if (tail[i] == 'I') close(dos::standard_input);
         if (tail[i] == 'M') memory_left = 0x500;
         if (tail[i] == 'N') memory_left = 0x800;
+        if (tail[i] == 'P') {  // four hexadecimal digits follow
+            memory_left = 0;
+            for (int digit = 0; digit < 4 && i < tail[0]; ++digit) {
+                const char c = tail[++i];
+                memory_left = static_cast<std::uint16_t>(memory_left * 16 + (c <= '9' ? c - '0' : c - 'A' + 10));
+            }
+            exact_memory = true;
+        }
         if (tail[i] == 'F') disk_full = 1;
         if (tail[i] == 'K') serve_keys = 1;
         if (tail[i] == 'C') ctrl_c_in_pause = 1;
@@ -349,7 +399,9 @@ int main() {
     shrink.ax = 0x4A00;
     shrink.bx = 0x1000;
     dos::int21(shrink);
-    if (memory_left != 0) {  // take all the free memory but that much, which the program then gets
+    if (exact_memory) {
+        leave_free_below_a_guard(memory_left);
+    } else if (memory_left != 0) {  // take all the free memory but that much, which the program then gets
         allocate(static_cast<std::uint16_t>(largest_free_block() - memory_left));
     }
 
@@ -402,7 +454,7 @@ int main() {
     where.bx = dos::standard_input;
     const bool seekable = !dos::int21(where);
 
-    char line[160];
+    char line[224];
     char* end = dos::put_text("exec ", line);
     end = dos::put_number(failed, end);
     end = dos::put_number(status.ax & 0xFF, dos::put_text(" status ", end));
@@ -415,6 +467,8 @@ int main() {
     end = dos::put_number(ctrl_c_given ? end_tick - ctrl_c_tick : 0xFFFF, dos::put_text(" after_ctrl_c_ticks ", end));
     end = dos::put_number(keys_left, dos::put_text(" keys_left ", end));
     end = dos::put_number(static_cast<std::uint32_t>(next_colour), dos::put_text(" next_colour ", end));
+    end = dos::put_number(program_paragraphs, dos::put_text(" memory ", end));
+    if (exact_memory) end = dos::put_number(guard_untouched(), dos::put_text(" guard_untouched ", end));
     end = dos::put_text("\r\n", end);
     const std::uint16_t file = create("STATUS.TXT");
     write_all(file, line, static_cast<std::uint16_t>(end - line));
@@ -429,6 +483,22 @@ __asm__(R"(
     .text
     .globl hook21
 hook21:
+    cmpw $0, %cs:program_paragraphs
+    jne .Lmemory_seen
+    pushw %ax
+    pushw %bx
+    movw %ds, %ax
+    movw %cs, %bx
+    cmpw %ax, %bx
+    je .Lnot_the_program
+    movw %ax, %cs:program_segment
+    movw %ds:2, %bx
+    subw %ax, %bx
+    movw %bx, %cs:program_paragraphs
+.Lnot_the_program:
+    popw %bx
+    popw %ax
+.Lmemory_seen:
     cmpb $0, %cs:harness_busy
     jne .Lchain
     cmpb $0x25, %ah
