@@ -142,13 +142,13 @@ function korvane2LineEditor(term, handOver) {
     for (let i = 0; i < chars.length; ++i) {
       const c = chars[i];
       if (c === '\x1b') {
-        // ESC [ parameters final, or ESC O final
+        // ESC [ parameters final, ESC O final, or ESC and one character (a key with Alt)
         let end = i + 1;
         if (chars[end] === '[') {
           ++end;
           while (end < chars.length && chars[end] >= '0' && chars[end] <= '?') ++end;
-        } else if (chars[end] !== 'O') {
-          continue;
+        } else if (chars[end] === 'O') {
+          ++end;
         }
         const sequence = chars.slice(i, end + 1).join('').replace('\x1bO', '\x1b[');
         if (sequences[sequence]) sequences[sequence]();
@@ -181,10 +181,11 @@ function korvane2LineEditor(term, handOver) {
 }
 
 // korvane2Keys(term): the keys that belong to the page rather than to the line. Tab and Shift+Tab move the focus
-// on, as everywhere on a page, and type nothing. With text selected on the screen, Ctrl+C, Ctrl+Shift+C and
-// Ctrl+Insert copy it (without a selection, Ctrl+C types nothing, as no signal reaches the program here). Ctrl+V,
-// Ctrl+Shift+V and Shift+Insert are the browser's paste, which the terminal takes as typed. It returns an object
-// whose dispose() gives the keys back, for the next run of the program to take.
+// on, as everywhere on a page, and type nothing. With text selected on the screen, Ctrl+C and Ctrl+Shift+C copy
+// it (without a selection, Ctrl+C types nothing, as no signal reaches the program here); Ctrl+V and Ctrl+Shift+V
+// are the browser's paste, which the terminal takes as typed. Ctrl+Insert and Shift+Insert, which the terminal
+// leaves alone, are the browser's copy and paste as they are. It returns an object whose dispose() gives the
+// keys back, for the next run of the program to take.
 function korvane2Keys(term) {
   function copy(text) {
     const put = function (event) {
@@ -210,9 +211,8 @@ function korvane2Keys(term) {
 
   term.attachCustomKeyEventHandler(function (event) {
     const ctrl = event.ctrlKey && !event.altKey && !event.metaKey;
-    if ((ctrl && event.code === 'KeyV') || (plain(event) && event.shiftKey && event.key === 'Insert')) return false;
-    const copying = (ctrl && event.code === 'KeyC') || (ctrl && !event.shiftKey && event.key === 'Insert');
-    if (copying && term.hasSelection()) {
+    if (ctrl && event.code === 'KeyV') return false;
+    if (ctrl && event.code === 'KeyC' && term.hasSelection()) {
       if (event.type === 'keydown') {
         copy(term.getSelection());
         event.preventDefault();

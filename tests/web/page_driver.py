@@ -57,7 +57,7 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        its own script, an inline one, a data: one, another origin's, and eval
 
 KEYS: Enter, Backspace, Delete, Left, Right, Home, End, Tab, ShiftTab, CtrlC, CtrlShiftC, CtrlInsert, CtrlD, CtrlU,
-CtrlW, CtrlV, ShiftInsert.
+CtrlW, CtrlV, ShiftInsert, AltB.
 
 Every wait has a deadline: a page that does not answer is an error, never a hang.
 """
@@ -430,6 +430,7 @@ def main():
         "CtrlW": ("w", "KeyW", 87, None, 2),
         "CtrlV": ("v", "KeyV", 86, None, 2),
         "ShiftInsert": ("Insert", "Insert", 45, None, 8),
+        "AltB": ("b", "KeyB", 66, None, 1),
     }
     try:
         for line in sys.stdin:

@@ -298,8 +298,8 @@ TEST_F(WebPage, TheLineIsEditedInPlaceAndTheScreenShowsWhatItHolds) {
         std::size_t at;
         std::string answer;
     } cases[] = {
-        {"a character typed after Left goes in before the cursor",
-         {"type 112.45b", "key Left", "key Left", "key Left", "type 3"}, "112.345b", 5, bristol_112},
+        {"a character typed after Left goes in before the cursor, and a key with Alt types nothing",
+         {"type 112.45b", "key Left", "key Left", "key Left", "type 3", "key AltB"}, "112.345b", 5, bristol_112},
         {"Home, and Delete", {"type x112.345b", "key Home", "key Delete"}, "112.345b", 0, bristol_112},
         {"End after Home", {"type 112.345", "key Home", "key End", "type b"}, "112.345b", 8, bristol_112},
         {"Backspace after Right", {"type 9112.345b", "key Home", "key Right", "key Backspace"}, "112.345b", 0,
@@ -387,6 +387,7 @@ TEST_F(WebPage, APhoneKeyboardTypesAsKeysDo) {
     page->command("tap 40 10");
     EXPECT_EQ(page->command("focus"), std::vector<std::string>{"terminal"});
     page->command("compose 112.3");
+    expect_line("112.3", 5);  // the input method hands its text over once the composition ends
     page->command("type 45b");
     expect_line("112.345b", 8);
     page->command("key Enter");
