@@ -336,8 +336,8 @@ void leave_free_below_a_guard(std::uint16_t paragraphs) {
 }
 
 // DOSBox starts a .COM with its stack at FFFEh whatever memory it got, and leaves a word of 0 there as its return
-// address; the start code's check of the processor pushes two words below it before it moves the stack into the
-// memory it has. Those three words aside, nothing past the program's memory may change.
+// address and two more words of its own below it: they change even when the program's first instruction moves the
+// stack into the memory it has (tried). Those three words aside, nothing past the program's memory may change.
 bool guard_untouched() {
     const std::uint32_t first_stack_words = std::uint32_t{program_segment} * 16 + 0xFFFA - std::uint32_t{guard} * 16;
     std::uint16_t words[256];
