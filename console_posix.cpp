@@ -40,9 +40,10 @@ void handle(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    // A stop may come while the program is in the background, where `stty tostop` has the terminal stop whoever
-    // writes to it: with SIGTTOU blocked, the terminal lets the handler's colours through instead.
-    if (handler == stop_by_signal) sigaddset(&action.sa_mask, SIGTTOU);
+    // A signal may come while the program is in the background, where `stty tostop` has the terminal stop whoever
+    // writes to it: with SIGTTOU blocked, the terminal lets the handler's colours through instead. Without it, an
+    // ending signal would leave the program stopped for writing its colours, and stopped again at every SIGCONT.
+    sigaddset(&action.sa_mask, SIGTTOU);
     action.sa_flags = SA_RESTART;
     sigaction(signal_number, &action, nullptr);
 }

@@ -2,12 +2,14 @@
 // group of its own, as an interactive shell does, so that the terminal's job control can stop it: the terminal's
 // stop signals stop no process of a group without a parent in its session (an orphaned group), and the tests'
 // pseudo-terminal is such a session. Reports each change of the job's state on file descriptor 3, one line each:
-// "started PID", "stopped SIGNAL", "continued", "killed SIGNAL", "exited STATUS".
+// "started PID", "stopped SIGNAL", "continued", "background", "killed SIGNAL", "exited STATUS".
 //
 // The job runs in the foreground, or with --background in the background, where the terminal stops it when it
 // reads (SIGTTIN), and with --tostop also when it writes (SIGTTOU). When the job stops, the shell takes the
 // terminal back. SIGUSR1 to the shell is `fg`: the job takes the terminal and is continued; a SIGCONT sent to the
-// job itself is `bg`, which continues it in the background.
+// job itself is `bg`, which continues it in the background. SIGUSR2 to the shell takes the terminal back from a job
+// that is running, which goes on running in the background, as one put there while it waits for input: reported as
+// "background".
 //
 // Usage: job_shell [--background] [--tostop] PROGRAM [ARGUMENT...]
 
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
     sigemptyset(&waited);
     sigaddset(&waited, SIGCHLD);
     sigaddset(&waited, SIGUSR1);
+    sigaddset(&waited, SIGUSR2);
     sigprocmask(SIG_BLOCK, &waited, &before);
     signal(SIGTTOU, SIG_IGN);
     const pid_t job = fork();
@@ -70,6 +73,11 @@ int main(int argc, char** argv) {
         if (signal_number == SIGUSR1) {
             tcsetpgrp(STDIN_FILENO, job);
             kill(-job, SIGCONT);
+            continue;
+        }
+        if (signal_number == SIGUSR2) {
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            dprintf(3, "background\n");
             continue;
         }
         for (;;) {  // SIGCHLD: every change since the last

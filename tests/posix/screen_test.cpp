@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dialogue_texts.h"
@@ -387,6 +388,41 @@ INSTANTIATE_TEST_SUITE_P(Screen, StartedInTheBackground,
                          testing::Values(BackgroundStop{"reading", false, SIGTTIN},
                                          BackgroundStop{"writing_under_tostop", true, SIGTTOU}),
                          [](const testing::TestParamInfo<BackgroundStop>& info) { return std::string(info.param.name); });
+
+// A signal that ends the program reaches a job in the background too, from a shell's `kill %1` or a closed
+// terminal: a job running there (put there while it waits for input), or one the terminal stopped at its first
+// read or, under `stty tostop`, at its first write, which the shell's kill continues (SIGCONT) after the signal.
+// Under tostop the terminal stops a job in the background that writes, and that must not keep the colours from
+// it: the job ends by the signal, and all it writes from the signal on is the terminal's own colours.
+using BackgroundEnding = std::tuple<int, bool, bool>;  // the signal; under tostop; stopped when it comes
+
+class EndedInTheBackground : public ScreenStartedOtherwise, public testing::WithParamInterface<BackgroundEnding> {};
+
+TEST_P(EndedInTheBackground, EndsByTheSignalInTheTerminalsColours) {
+    const auto [signal_number, tostop, stopped] = GetParam();
+    terminal.start({.as_job = true, .in_background = stopped, .tostop = tostop});
+    if (stopped) {
+        ASSERT_TRUE(terminal.wait_for_job("stopped " + std::to_string(tostop ? SIGTTOU : SIGTTIN)));
+    } else {
+        ASSERT_TRUE(terminal.wait_for_output(prompt));
+        ASSERT_TRUE(terminal.put_in_background_running());
+    }
+    const std::size_t before = terminal.output().size();
+    kill(-terminal.program(), signal_number);
+    if (stopped) kill(-terminal.program(), SIGCONT);
+    ASSERT_TRUE(terminal.wait_for_job("killed " + std::to_string(signal_number)));
+    expect_exit_status(0);  // the job shell's, once it has seen the job end: all the job wrote is rendered
+    EXPECT_EQ(terminal.output().substr(before), own_colours);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, EndedInTheBackground,
+                         testing::Combine(testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT), testing::Bool(),
+                                          testing::Bool()),
+                         [](const testing::TestParamInfo<BackgroundEnding>& info) {
+                             return std::string("SIG") + sigabbrev_np(std::get<0>(info.param)) +
+                                    (std::get<2>(info.param) ? "_stopped" : "_running") +
+                                    (std::get<1>(info.param) ? "_under_tostop" : "");
+                         });
 
 // Whether there is a screen is for the standard output to say, whatever the input is: on a terminal the output
 // is cleared and coloured though the input comes from a pipe; into a pipe it goes without a single escape

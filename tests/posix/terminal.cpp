@@ -157,6 +157,24 @@ testing::AssertionResult Terminal::wait_for_job(std::string_view state) {
 
 void Terminal::foreground() { kill(child_, SIGUSR1); }
 
+testing::AssertionResult Terminal::put_in_background_running() {
+    // The third field of /proc/PID/stat is the state: S while the job sleeps, and it sleeps only in its read.
+    const std::string stat = "/proc/" + std::to_string(job_) + "/stat";
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        std::ifstream file(stat);
+        const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::size_t name_end = line.rfind(')');
+        if (name_end != std::string::npos && line.compare(name_end, 3, ") S") == 0) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            return testing::AssertionFailure() << "the job never waited for input: " << line;
+        }
+        pump(std::chrono::milliseconds(5));
+    }
+    kill(child_, SIGUSR2);
+    return wait_for_job("background");
+}
+
 void Terminal::send(std::string_view bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t n = write(input_, bytes.data() + done, bytes.size() - done);

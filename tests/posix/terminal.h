@@ -55,6 +55,9 @@ public:
     testing::AssertionResult wait_for_job(std::string_view state);
     // For a program started as a job: the shell's `fg`, which gives the job the terminal and continues it.
     void foreground();
+    // For a program started as a job in the foreground: once the job waits for input (asleep in its read), the
+    // shell takes the terminal back and leaves the job running in the background.
+    testing::AssertionResult put_in_background_running();
 
     // Waits until the program's output holds text at least `times` times.
     testing::AssertionResult wait_for_output(std::string_view text, int times = 1) {
