@@ -57,12 +57,13 @@ void write_all(HANDLE handle, const char* bytes, std::size_t length) {
     }
 }
 
-// Ctrl-C and Ctrl-Break: the console's own attribute back, then the end that Windows gives them.
-BOOL WINAPI give_back_attribute(DWORD event) {
-    if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && found_attribute >= 0) {
-        SetConsoleTextAttribute(output_handle(), static_cast<WORD>(found_attribute));
-    }
-    return FALSE;
+// Ctrl-C and Ctrl-Break: the console's own attribute back, then the end that Windows gives them by default, the
+// status STATUS_CONTROL_C_EXIT, here and now: the main thread may be on its way out of a read cut short by the
+// same key (see read_input), and must get no further. Other events go on to the handlers after this one.
+BOOL WINAPI end_by_event(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    if (found_attribute >= 0) SetConsoleTextAttribute(output_handle(), static_cast<WORD>(found_attribute));
+    ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 // A console line that begins with Ctrl-Z ends the input, as on every Windows console.
@@ -78,8 +79,14 @@ std::size_t read_input(char* buffer, std::size_t room) {
     for (;;) {
         DWORD n = 0;
         const DWORD ask = room > 0x40000000 ? 0x40000000 : static_cast<DWORD>(room);
-        if (!ReadFile(input_handle(), buffer, ask, &n, nullptr)) {
-            const DWORD error = GetLastError();
+        SetLastError(ERROR_SUCCESS);  // a read that succeeds may still leave a reason
+        const bool read = ReadFile(input_handle(), buffer, ask, &n, nullptr);
+        const DWORD error = read && n > 0 ? ERROR_SUCCESS : GetLastError();
+        // Ctrl-C or Ctrl-Break cuts a console read short: no bytes, and ERROR_OPERATION_ABORTED (with success, on
+        // current consoles). That is no end of the input: the control handler ends the process on a thread of its
+        // own, and this one waits in the next read meanwhile. Where nothing ends it, the dialogue goes on.
+        if (error == ERROR_OPERATION_ABORTED && input_console()) continue;
+        if (!read) {
             if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;  // the writer has gone
             fail("cannot read the standard input", error);
         }
@@ -100,7 +107,7 @@ void clear_screen(bool last) {
     if (!GetConsoleScreenBufferInfo(out, &info)) return;
     if (found_attribute < 0) {
         found_attribute = info.wAttributes;
-        SetConsoleCtrlHandler(give_back_attribute, TRUE);
+        SetConsoleCtrlHandler(end_by_event, TRUE);
     }
     const WORD attribute = last ? static_cast<WORD>(found_attribute) : light_grey_on_black;
     const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);

@@ -3,7 +3,8 @@
 // cursor. Every wait has a deadline; a wait that times out fails with the screen it saw.
 //
 // The test attaches itself to the pseudo console through a holder process (this executable started with the
-// argument "hold"), since a process started on no console gets no usable standard handles under Wine.
+// argument "hold"), since a process started on no console gets no usable standard handles under Wine. A console's
+// Ctrl-C reaches every process on it: the test and the holder take it, and live on.
 #ifndef NTDDI_VERSION
 #define NTDDI_VERSION 0x0A000006  // Windows 10 1809, the first with pseudo consoles
 #endif
@@ -11,6 +12,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +31,14 @@ std::string self_path() {
     char path[MAX_PATH];
     return std::string(path, GetModuleFileNameA(nullptr, path, sizeof path));
 }
+
+// The folder of this executable, with its final backslash.
+std::string self_folder() {
+    std::string s = self_path();
+    return s.erase(s.find_last_of('\\') + 1);
+}
+
+BOOL WINAPI live_on(DWORD) { return TRUE; }
 
 std::string program_path() {
     std::string s = self_path();
@@ -65,6 +75,7 @@ public:
             if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("cannot attach to the console");
             Sleep(10);
         }
+        SetConsoleCtrlHandler(live_on, TRUE);  // a handler, not the flag that ignores Ctrl-C: the program inherits that
         SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
         in_ = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                           OPEN_EXISTING, 0, nullptr);
@@ -79,6 +90,7 @@ public:
     }
 
     ~Console() {
+        if (read_again_ != nullptr) CloseHandle(read_again_);
         if (program_.hProcess != nullptr) {
             TerminateProcess(program_.hProcess, 1);
             CloseHandle(program_.hProcess);
@@ -119,7 +131,7 @@ public:
         }
     }
 
-    // Types keys as key-down and key-up events; '\r' is Enter, '\x1a' is Ctrl-Z.
+    // Types keys as key-down and key-up events; '\r' is Enter, '\x03' is Ctrl-C, '\x1a' is Ctrl-Z.
     void type(const std::string& keys) {
         std::vector<INPUT_RECORD> events;
         for (const char c : keys) {
@@ -130,7 +142,7 @@ public:
                 r.Event.KeyEvent.wRepeatCount = 1;
                 r.Event.KeyEvent.wVirtualKeyCode = virtual_key(c);
                 r.Event.KeyEvent.uChar.AsciiChar = c;
-                if (c == '\x1a') r.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+                if (c == '\x03' || c == '\x1a') r.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
                 events.push_back(r);
             }
         }
@@ -195,7 +207,58 @@ public:
         return testing::AssertionSuccess();
     }
 
+    // Delivers a console's control event as Windows does: a new thread of the program runs the system's control
+    // routine, which calls the program's handlers. Wine's console makes no Ctrl-Break of a key, and Wine's
+    // GenerateConsoleCtrlEvent sends Ctrl-C alone.
+    void deliver_control_event(DWORD event) {
+        CloseHandle(start_in_program("kernelbase.dll", "CtrlRoutine", reinterpret_cast<void*>(std::uintptr_t{event})));
+    }
+
+    // Loads read_cut_short.dll (tests/windows/read_cut_short.c) into the program, which waits for input: its next
+    // read is cut short as Ctrl-C cuts one short on current Windows consoles.
+    void cut_next_read_short() {
+        const std::string event = "korvane2-read-again-" + std::to_string(program_.dwProcessId);
+        read_again_ = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
+        const std::string library = self_folder() + "read_cut_short.dll";
+        void* path = VirtualAllocEx(program_.hProcess, nullptr, library.size() + 1, MEM_COMMIT | MEM_RESERVE,
+                                    PAGE_READWRITE);
+        if (path == nullptr || !WriteProcessMemory(program_.hProcess, path, library.c_str(), library.size() + 1, nullptr)) {
+            throw std::runtime_error("cannot write into the program");
+        }
+        const HANDLE loading = start_in_program("kernel32.dll", "LoadLibraryA", path);
+        DWORD loaded = 0;
+        const bool ended = WaitForSingleObject(loading, static_cast<DWORD>(patience.count() * 1000)) == WAIT_OBJECT_0;
+        GetExitCodeThread(loading, &loaded);  // the library's handle, cut to 32 bits: 0 when it did not load
+        CloseHandle(loading);
+        if (!ended || loaded == 0) throw std::runtime_error("cannot load " + library + " into the program");
+    }
+
+    // After cut_next_read_short: waits until the program reads again, which it must do instead of ending.
+    testing::AssertionResult wait_for_read_again() const {
+        const HANDLE either[2] = {read_again_, program_.hProcess};
+        const DWORD which = WaitForMultipleObjects(2, either, FALSE, static_cast<DWORD>(patience.count() * 1000));
+        if (which == WAIT_OBJECT_0) return testing::AssertionSuccess();
+        DWORD status = 0;
+        GetExitCodeProcess(program_.hProcess, &status);
+        return testing::AssertionFailure() << (which == WAIT_OBJECT_0 + 1 ? "the program ended, with status " : "")
+                                           << (which == WAIT_OBJECT_0 + 1 ? std::to_string(status)
+                                                                          : "the program did not read again")
+                                           << ", after a read cut short. The screen:\n"
+                                           << screen();
+    }
+
 private:
+    // Starts a thread in the program at a function of a system DLL, which is where it is in this process too.
+    HANDLE start_in_program(const char* dll, const char* function, void* argument) {
+        void* start = reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(dll), function));
+        const HANDLE thread = start == nullptr ? nullptr
+                                               : CreateRemoteThread(program_.hProcess, nullptr, 0,
+                                                                    reinterpret_cast<LPTHREAD_START_ROUTINE>(start),
+                                                                    argument, 0, nullptr);
+        if (thread == nullptr) throw std::runtime_error(std::string("cannot start ") + function + " in the program");
+        return thread;
+    }
+
     static WORD virtual_key(char c) {
         if (c >= '0' && c <= '9') return static_cast<WORD>(c);
         if (c >= 'a' && c <= 'z') return static_cast<WORD>(c - 'a' + 'A');
@@ -211,6 +274,8 @@ private:
                 return VK_SPACE;
             case '\r':
                 return VK_RETURN;
+            case '\x03':
+                return 'C';
             case '\x1a':
                 return 'Z';
             default:
@@ -240,6 +305,7 @@ private:
 
     HPCON console_{};
     HANDLE keys_{}, vt_{}, in_{}, out_{};
+    HANDLE read_again_{};
     std::thread drain_;
     std::vector<char> attributes_;
     PROCESS_INFORMATION holder_{};
@@ -420,10 +486,53 @@ TEST_F(WindowsConsoleAndPipe, ClearBlanksTheBufferBeyondTheWindow) {
     expect_console_given_back();
 }
 
+// Ctrl-C and Ctrl-Break end the program at once, as Windows ends it for them, with STATUS_CONTROL_C_EXIT: no quit
+// sequence, no banner, no last clear, and the console's own attribute back for whatever is written next. Ctrl-C
+// is typed, and Wine's console makes the event of the key; Ctrl-Break is delivered as Windows delivers an event.
+// A current Windows console cuts a waiting read short at the key (Wine's does not: the harness makes the
+// program's read end so): that is no end of the input, and the program reads again until the event ends it.
+struct Interrupt {
+    const char* name;
+    DWORD event;
+    bool read_cut_short;
+};
+
+void PrintTo(const Interrupt& i, std::ostream* os) { *os << i.name; }
+
+class Interrupted : public WindowsScreen, public testing::WithParamInterface<Interrupt> {};
+
+TEST_P(Interrupted, EndsAtOnceWithTheConsolesAttributeBack) {
+    const Interrupt& i = GetParam();
+    if (i.read_cut_short) console.cut_next_read_short();
+    answer("112.345b", 0, line_of(bristol_112));
+    if (i.read_cut_short) {
+        ASSERT_TRUE(console.wait_for_read_again());
+    }
+    if (i.event == CTRL_C_EVENT) {
+        console.type("\x03");
+    } else {
+        console.deliver_control_event(i.event);
+    }
+    DWORD status = 0;
+    ASSERT_TRUE(console.wait_for_exit(status));
+    EXPECT_EQ(status, STATUS_CONTROL_C_EXIT);
+    expect_screen(menu_below(bristol_112));
+    expect_every_cell(light_grey_on_black, false);
+    EXPECT_EQ(console.info().wAttributes, found_attribute);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsScreen, Interrupted,
+                         testing::Values(Interrupt{"ctrl_c", CTRL_C_EVENT, false},
+                                         Interrupt{"ctrl_break", CTRL_BREAK_EVENT, false},
+                                         Interrupt{"ctrl_c_cutting_a_read_short", CTRL_C_EVENT, true},
+                                         Interrupt{"ctrl_break_cutting_a_read_short", CTRL_BREAK_EVENT, true}),
+                         [](const testing::TestParamInfo<Interrupt>& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "hold") {  // keeps the pseudo console alive for the test
+        SetConsoleCtrlHandler(live_on, TRUE);
         Sleep(INFINITE);
         return 0;
     }

@@ -4,8 +4,14 @@
 
 # The piped dialogue, the robustness cases that a Windows harness can set up, and the conversions.
 add_executable(korvane2_tests ${shared_tests} windows/run_program_win32.cpp)
-# The screens: the program on a headless pseudo console, its cells and attributes read back.
+# The screens: the program on a headless pseudo console, its cells and attributes read back. The library that the
+# screen tests load into the program to cut a read short, as Ctrl-C does on current Windows consoles.
 add_executable(korvane2_screen_tests windows/screen_win32_test.cpp)
+add_library(read_cut_short MODULE windows/read_cut_short.c)
+set_target_properties(read_cut_short PROPERTIES PREFIX "")
+target_compile_options(read_cut_short PRIVATE -std=c11)
+target_link_options(read_cut_short PRIVATE -static)
+add_dependencies(korvane2_screen_tests read_cut_short)
 target_link_libraries(korvane2_tests PRIVATE GTest::gtest_main)
 foreach(tests korvane2_tests korvane2_screen_tests)  # the screen tests have a main of their own
   target_link_libraries(${tests} PRIVATE console GTest::gtest)
