@@ -109,6 +109,19 @@ if (typeof window === 'object') {
     const pause = new Int32Array(new SharedArrayBuffer(4));
     function wait() { Atomics.wait(pause, 0, 0, 5); }  // a stream that is not ready yet
 
+    // Ctrl-C, SIGTERM, SIGQUIT, SIGHUP on a terminal: the terminal's own colours back, then the end the signal
+    // gives by default, so that whoever waits for node sees it killed by that signal, as the POSIX program does.
+    // The handler runs while the program waits for input: its reads let node's event loop run.
+    function endBySignal(signal) {
+      try {
+        fs.writeSync(1, '\x1b[0m');
+      } catch (e) {
+        // nothing is left to do if it fails
+      }
+      process.removeAllListeners(signal);  // node takes the signal's default back
+      process.kill(process.pid, signal);
+    }
+
     // A file as the standard input is read at explicit offsets from where its offset stood at the start, and at
     // the end its offset is moved just past what the program took, by reading that much of it: a C program's
     // exit leaves a file so for the next reader, and node has no lseek. Linux tells the start in /proc.
@@ -135,21 +148,34 @@ if (typeof window === 'object') {
           }
         }
       },
+      // Resolves once the read is done; node's event loop runs meanwhile.
       read: function (room) {
         if (bytes.length < room) bytes = new Uint8Array(room);
-        for (;;) {
-          try {
-            const n = fs.readSync(0, bytes, 0, room, next);
-            if (next !== null) next += n;
-            return bytes.subarray(0, n);
-          } catch (e) {
-            if (e.code === 'EOF') return bytes.subarray(0, 0);  // a terminal's end of input, on some systems
-            if (e.code !== 'EAGAIN') throw e;
-            wait();
-          }
-        }
+        return new Promise(function (resolve, reject) {
+          (function attempt() {
+            fs.read(0, bytes, 0, room, next, function (e, n) {
+              if (e === null) {
+                if (next !== null) next += n;
+                resolve(bytes.subarray(0, n));
+              } else if (e.code === 'EOF') {
+                resolve(bytes.subarray(0, 0));  // a terminal's end of input, on some systems
+              } else if (e.code === 'EAGAIN') {
+                setTimeout(attempt, 5);  // a stream that is not ready yet
+              } else {
+                reject(e);
+              }
+            });
+          })();
+        });
       },
-      isTerminal: function () { return tty.isatty(1); },
+      // Asked once, at the first clear; a terminal then gets the signals' handlers.
+      isTerminal: function () {
+        const terminal = tty.isatty(1);
+        if (terminal) {
+          for (const signal of ['SIGINT', 'SIGTERM', 'SIGQUIT', 'SIGHUP']) process.once(signal, endBySignal);
+        }
+        return terminal;
+      },
       showOutput: function () {},
       finish: function (unread) {
         if (start === null) return;

@@ -1,5 +1,6 @@
 // `node korvane2.js` with a terminal as its output clears the screen as the POSIX program does: the same escape
-// sequences, grey on black for every clear but the last, which is in the terminal's own colours. (With pipes,
+// sequences, grey on black for every clear but the last, which is in the terminal's own colours; and a signal that
+// ends it gives the terminal its own colours back first. (With pipes,
 // the shared dialogue tables show that it writes no clears at all; with one stream a terminal and the other a
 // pipe, the output decides.)
 
@@ -7,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +21,8 @@ namespace {
 
 struct TerminalRun {
     std::string out;
-    int status = -1;
+    int status = -1;  // the exit status, or -1
+    int signal = 0;   // the signal that ended it, or 0
 };
 
 // Which of the program's standard input and output is the pseudo-terminal; the other one is then a pipe.
@@ -27,8 +30,10 @@ enum class OnTheTerminal { both, input, output };
 
 // Runs the program on a pseudo-terminal, types the input once the first prompt is there, and collects everything
 // it writes until it ends, with a deadline and a cap. With one stream on a pipe instead, the input is sent at
-// once, into the pipe or typed, and the output is collected from wherever it goes.
-TerminalRun run_on_terminal(const std::string& input, OnTheTerminal streams = OnTheTerminal::both) {
+// once, into the pipe or typed, and the output is collected from wherever it goes. With a signal, the signal is
+// sent once the first prompt is there.
+TerminalRun run_on_terminal(const std::string& input, OnTheTerminal streams = OnTheTerminal::both,
+                            int signal_number = 0) {
     TerminalRun run;
     int terminal = -1;
     int pipe_ends[2];
@@ -43,6 +48,8 @@ TerminalRun run_on_terminal(const std::string& input, OnTheTerminal streams = On
         return run;
     }
     if (pid == 0) {
+        const rlimit no_core{0, 0};  // SIGQUIT dumps no core into the build folder
+        setrlimit(RLIMIT_CORE, &no_core);
         if (streams == OnTheTerminal::input) dup2(pipe_ends[1], 1);
         if (streams == OnTheTerminal::output) dup2(pipe_ends[0], 0);
         close(pipe_ends[0]);
@@ -65,7 +72,7 @@ TerminalRun run_on_terminal(const std::string& input, OnTheTerminal streams = On
             close(pipe_ends[1]);
         }
     }
-    bool typed = streams != OnTheTerminal::both;
+    bool typed = streams != OnTheTerminal::both && signal_number == 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
         if (std::chrono::steady_clock::now() > end || run.out.size() > (1 << 20)) {
@@ -81,7 +88,9 @@ TerminalRun run_on_terminal(const std::string& input, OnTheTerminal streams = On
         run.out.append(buffer, static_cast<std::size_t>(n));
         if (!typed && run.out.size() >= prompt.size() && run.out.ends_with(prompt)) {
             typed = true;
-            if (write(terminal, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+            if (signal_number != 0) {
+                kill(pid, signal_number);
+            } else if (write(terminal, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
                 ADD_FAILURE() << "typing";
             }
         }
@@ -91,6 +100,7 @@ TerminalRun run_on_terminal(const std::string& input, OnTheTerminal streams = On
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return run;
 }
 
@@ -123,6 +133,47 @@ TEST(NodeOnATerminal, TheOutputDecidesWhetherThereIsAScreen) {
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.out, on_terminal(clear_screen + menu + after_letter + clear_screen + bristol_112 + menu +
                                      after_letter + clear_screen + banner + last_clear));
+}
+
+// A signal that ends the program ends node by that signal, with the terminal's own colours given back first and
+// nothing else after the menu: no quit sequence, no banner, no last clear. The terminal's echo of a signal key
+// and the program's last bytes may come in either order.
+struct Ending {
+    const char* name;
+    const char* keys;  // typed, or else
+    int sent;          // sent with kill
+    int signal;
+    const char* echo;  // what the terminal echoes of the keys
+};
+
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
+class SignalsEndIt : public testing::TestWithParam<Ending> {};
+
+TEST_P(SignalsEndIt, InTheTerminalsOwnColours) {
+    const Ending& e = GetParam();
+    const TerminalRun run = run_on_terminal(e.keys, OnTheTerminal::both, e.sent);
+    EXPECT_EQ(run.signal, e.signal) << "exit status " << run.status;
+    std::string out = run.out;
+    const std::string first = on_terminal(clear_screen + menu);
+    const std::size_t echoed = out.find(e.echo, first.size());
+    if (*e.echo != '\0' && echoed != std::string::npos) out.erase(echoed, std::string(e.echo).size());
+    EXPECT_EQ(out, first + "\x1b[0m") << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeOnATerminal, SignalsEndIt,
+                         testing::Values(Ending{"ctrl_c", "\x03", 0, SIGINT, "^C"},
+                                         Ending{"ctrl_backslash", "\x1c", 0, SIGQUIT, "^\\"},
+                                         Ending{"sigterm", "", SIGTERM, SIGTERM, ""},
+                                         Ending{"sighup", "", SIGHUP, SIGHUP, ""}),
+                         [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+// The handlers are the terminal's: with its output in a pipe, node takes no signal, and SIGTERM leaves in the pipe
+// the dialogue's text and nothing else.
+TEST(NodeWithItsOutputPiped, EndedBySigtermLeavesOnlyTheDialogue) {
+    const TerminalRun run = run_on_terminal("", OnTheTerminal::input, SIGTERM);
+    EXPECT_EQ(run.signal, SIGTERM) << "exit status " << run.status;
+    EXPECT_EQ(run.out, menu);
 }
 
 }  // namespace
