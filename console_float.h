@@ -5,7 +5,8 @@
 // and the compiler may keep such a wider result in a register where the source names a float or a double
 // (FLT_EVAL_METHOD 2). Two remedies, one for each type:
 //
-// - round_to_float stores a float result to memory and reads it back, which rounds it to float. A quotient of
+// - round_to_float stores a float result to memory and reads it back, which rounds it to float, where float
+//   arithmetic is wider than float (FLT_EVAL_METHOD other than 0); elsewhere it is the plain value. A quotient of
 //   two floats that is first rounded to a format of at least 2 * 24 + 2 significant bits (the x87's 64, or
 //   double's 53) and then to float is the correctly rounded quotient: rounding twice only goes wrong for a
 //   quotient that the first rounding puts onto a halfway point between two floats, and no such quotient comes
@@ -29,11 +30,16 @@
 static_assert(KORVANE2_X87 || FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1,
               "double arithmetic must be done in double precision");
 
-// x rounded to float: the store to memory cannot be left out, whatever the compiler keeps in registers.
+// x rounded to float. Where float arithmetic is done in float it already is, and a store would only cost time;
+// elsewhere the store to memory cannot be left out, whatever the compiler keeps in registers.
+#if FLT_EVAL_METHOD == 0
+inline float round_to_float(float x) { return x; }
+#else
 inline float round_to_float(float x) {
     volatile float stored = x;
     return stored;
 }
+#endif
 
 #if KORVANE2_X87
 namespace x87 {
