@@ -60,8 +60,9 @@
     for (let step = 0; step < 8; ++step) {
       const outer = box.getBoundingClientRect();
       const shown = screen.getBoundingClientRect();
-      const ratio = Math.min((roomWidth - (outer.width - shown.width)) / shown.width,
-                             (roomHeight - (outer.top + window.scrollY) - (outer.height - shown.height)) / shown.height);
+      const aside = outer.width - shown.width, above = outer.top + window.scrollY;
+      const ratio = Math.min((roomWidth - aside) / shown.width,
+                             (roomHeight - above - (outer.height - shown.height)) / shown.height);
       if (ratio >= 1 && (ratio < 1.03 || step > 0)) return;
       size = Math.max(1, step === 0 ? size * ratio : size * Math.min(ratio, 0.98));
       term.options.fontSize = size;

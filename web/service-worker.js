@@ -17,8 +17,9 @@ self.addEventListener('install', function (event) {
 
 self.addEventListener('activate', function (event) {
   event.waitUntil(caches.keys().then(function (names) {
-    return Promise.all(names.filter(function (name) { return name.startsWith('korvane2 ' + scope + ' ') && name !== cache; })
-                            .map(function (name) { return caches.delete(name); }));
+    const ours = 'korvane2 ' + scope + ' ';
+    const older = names.filter(function (name) { return name.startsWith(ours) && name !== cache; });
+    return Promise.all(older.map(function (name) { return caches.delete(name); }));
   }).then(function () { return self.clients.claim(); }));
 });
 

@@ -39,7 +39,8 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   open [file|nowasm]   opens the page afresh past its service worker (from the site folder as a file, or in a
                        browser without WebAssembly) and waits until it is loaded, not for its terminal
   serve FILE HOW       from now on the server answers FILE as it is ("as is"), not at all ("missing", 404),
-                       with bytes that are no WebAssembly ("broken"), or only once told "as is" ("held")
+                       with bytes that are no WebAssembly ("broken"), only once told "as is" ("held"), or,
+                       for the service worker, as another build's, its cache named "... next-release"
   status               what the page says below its terminal ("status" and the text; nothing when hidden),
                        and "terminal shown" or "terminal hidden"
   viewport W H SCALE mobile|desktop
@@ -49,6 +50,7 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        whether the page scrolls sideways, and whether the terminal fills the room in one direction
   listeners            the number of the page's event listeners, once its garbage is collected
   offline / online     stops the server (nothing answers on its port) / starts it again on the same port
+  update               has the browser look for a new service worker now, as it does itself now and then
   cached               the name of the service worker's cache, then the site's files it holds, once the
                        worker controls the page
   manifest             the web app manifest as the browser read it, its errors, and what keeps the page from
@@ -66,6 +68,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -92,16 +95,22 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
             self.send_error(404, "File not found")
             return
         if how == "broken":
-            body = b"\x00asm but nothing of a program"
-            self.send_response(200)
-            self.send_header("Content-Type", "application/wasm")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
+            self.answer(b"\x00asm but nothing of a program", "application/wasm")
             return
         if how == "held":
             self.release.wait(DEADLINE)
+        if how == "next release":
+            with open(os.path.join(self.directory, self.path.lstrip("/")), "rb") as f:
+                self.answer(re.sub(rb" [0-9a-f]{16}';", b" next-release';", f.read()), "text/javascript")
+            return
         super().do_GET()
+
+    def answer(self, body, kind):
+        self.send_response(200)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
     def log_message(self, *args):
         pass
@@ -288,7 +297,8 @@ FITS = """(() => {
   const inside = r => r.width > 0 && r.left >= view.offsetLeft - 0.5 && r.top >= view.offsetTop - 0.5 &&
                       r.right <= view.offsetLeft + view.width + 0.5 && r.bottom <= view.offsetTop + view.height + 0.5;
   const where = r => `${Math.round(r.left)},${Math.round(r.top)} to ${Math.round(r.right)},${Math.round(r.bottom)} ` +
-                     `in ${Math.round(view.offsetLeft)},${Math.round(view.offsetTop)} ${Math.round(view.width)}x${Math.round(view.height)}`;
+                     `in ${Math.round(view.offsetLeft)},${Math.round(view.offsetTop)} ` +
+                     `${Math.round(view.width)}x${Math.round(view.height)}`;
   const rows = [...document.querySelectorAll('.xterm-rows > div')];
   const answer = [];
   for (const text of ['NORTH WILKESBORO', 'QUIT/EXIT', '( example: 112.345b ):']) {
@@ -309,11 +319,13 @@ FITS = """(() => {
   answer.push('cursor: ' + (cursor === null ? 'not shown' : inside(cursor.getBoundingClientRect()) ? 'inside'
                             : 'outside, ' + where(cursor.getBoundingClientRect())));
   const page = document.documentElement;
-  answer.push('sideways: ' + (page.scrollWidth > page.clientWidth ? `scrolls, ${page.scrollWidth} in ${page.clientWidth}` : 'fits'));
+  const wide = page.scrollWidth > page.clientWidth;
+  answer.push('sideways: ' + (wide ? `scrolls, ${page.scrollWidth} in ${page.clientWidth}` : 'fits'));
   // Filled: what is left beside it, or below it and the line kept for what the page says, is a small part.
   const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
   const line = 3 * parseFloat(getComputedStyle(document.body).fontSize);
-  const right = view.offsetLeft + view.width - screen.right, below = view.offsetTop + view.height - screen.bottom - line;
+  const right = view.offsetLeft + view.width - screen.right;
+  const below = view.offsetTop + view.height - screen.bottom - line;
   answer.push('room: ' + (right <= 0.1 * view.width || below <= 0.1 * view.height ? 'filled'
                           : `${Math.round(right)} px left beside it, ${Math.round(below)} below`));
   return answer;
@@ -493,6 +505,8 @@ def main():
             elif command == "online":
                 if server is None:
                     server = serve(site, port)
+            elif command == "update":
+                browser.evaluate("navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => true)")
             elif command == "cached":
                 answer = browser.evaluate(CACHED)
             elif command == "manifest":

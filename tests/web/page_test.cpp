@@ -505,6 +505,41 @@ TEST_F(WebPage, StartAgainWorksOfflineFromTheKeptSite) {
     run_end_and_start_again();
 }
 
+// The caches the service worker keeps, by name.
+std::vector<std::string> cache_names(Page* page) {
+    std::vector<std::string> names;
+    for (const std::string& line : page->command("cached")) {
+        if (line.rfind("cache ", 0) == 0) names.push_back(line.substr(line.rfind(' ') + 1));
+    }
+    return names;
+}
+
+// The same, once they are as `expected`, or after the deadline.
+std::vector<std::string> caches_once(Page* page, const std::vector<std::string>& expected) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::vector<std::string> names = cache_names(page);
+        if (names == expected || std::chrono::steady_clock::now() > end) return names;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+TEST_F(WebPage, ANewBuildTakesOverAndDropsTheOldCache) {
+    const std::vector<std::string> first = cache_names(page);
+    ASSERT_EQ(first.size(), 1u);
+    // Another build on the same address, which the browser finds when it looks: its worker installs, takes
+    // over and keeps the site anew, the old cache gone; the page runs from it, and the build after it is
+    // taken the same way.
+    page->command("serve service-worker.js next release");
+    page->command("update");
+    EXPECT_EQ(caches_once(page, {"next-release"}), std::vector<std::string>{"next-release"});
+    page->command("load");
+    expect_screen(menu_below(""), prompt_end, menu_prompt_row);
+    page->command("serve service-worker.js as is");
+    page->command("update");
+    EXPECT_EQ(caches_once(page, first), first);
+}
+
 TEST_F(WebPage, ManifestMakesItInstallable) {
     EXPECT_EQ(page->command("manifest"),
               (std::vector<std::string>{"url /korvane2.webmanifest", "name korvane2: lap times of 19 race tracks",
@@ -533,7 +568,9 @@ TEST_F(WebPage, PolicyAllowsItsOwnScriptsAlone) {
     for (const char* scripts : {"script-src-elem", "script-src-attr", "object-src", "child-src", "frame-src"}) {
         EXPECT_EQ(policy.count(scripts), 0u) << scripts << " would widen what runs";
     }
-    for (const char* own : {"connect-src", "img-src", "worker-src", "manifest-src"}) EXPECT_EQ(policy[own], self) << own;
+    for (const char* own : {"connect-src", "img-src", "worker-src", "manifest-src"}) {
+        EXPECT_EQ(policy[own], self) << own;
+    }
     EXPECT_EQ(policy["base-uri"], none);
     EXPECT_EQ(std::vector<std::string>(answer.begin() + 1, answer.end()),
               (std::vector<std::string>{"its own script: runs", "an inline script: blocked", "a data: script: blocked",
@@ -602,7 +639,8 @@ TEST_F(WebPageStarting, SaysWhyItCannotRunAndHowToServeIt) {
         const std::vector<std::string> said = status_once("status " + c.begins);
         ASSERT_EQ(said.size(), 2u) << c.opened << ", korvane2.wasm served " << c.served;
         EXPECT_EQ(said[0].rfind("status " + c.begins, 0), 0u) << said[0];
-        EXPECT_TRUE(said[0].size() >= c.ends.size() && said[0].compare(said[0].size() - c.ends.size(), c.ends.size(), c.ends) == 0)
+        EXPECT_TRUE(said[0].size() >= c.ends.size() &&
+                    said[0].compare(said[0].size() - c.ends.size(), c.ends.size(), c.ends) == 0)
             << said[0];
         EXPECT_EQ(said[1], "terminal hidden") << c.opened << ", korvane2.wasm served " << c.served;
     }
