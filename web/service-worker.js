@@ -24,12 +24,14 @@ self.addEventListener('activate', function (event) {
 });
 
 // The site's own files come from the cache, anything else from the network as it would without a worker. The
-// site's address without a file name is its index.html.
+// site's address without a file name is its index.html. The cache is looked in, never opened: a fetch that comes
+// to this worker after the next build has taken over and dropped this cache would make it anew, and it would be
+// kept, empty, until the build after that.
 self.addEventListener('fetch', function (event) {
   if (event.request.method !== 'GET' || !event.request.url.startsWith(scope)) return;
   const file = new URL(event.request.url).pathname.slice(new URL(scope).pathname.length) || 'index.html';
   if (!files.includes(file)) return;
-  event.respondWith(caches.open(cache).then(function (kept) { return kept.match(file); }).then(function (found) {
+  event.respondWith(caches.match(file, {cacheName: cache}).then(function (found) {
     return found || fetch(event.request);
   }));
 });

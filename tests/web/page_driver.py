@@ -16,8 +16,9 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   paste TEXT           pastes TEXT from the clipboard; \\n, \\r, \\t and \\\\ in it stand for those characters
   doubleclick X Y      double-clicks the terminal's cell X, Y (0-based): the word there is selected
   rightclick X Y       clicks the cell with the right button, as for the browser's menu, and answers "under" when the
-                       terminal's input is then under the pointer, where the menu's Paste goes
-  tap X Y              touches the cell and lifts the finger, as on a phone
+                       terminal's input is under the pointer as the menu opens, where the menu's Paste goes
+  tap X Y              touches the cell and lifts the finger, as on a phone, and answers once the page has taken
+                       the tap's click in
   blur                 takes the keyboard focus from whatever has it, to the page itself
   clipboard [TEXT]     the text on the clipboard; with TEXT, puts TEXT there
   screen               the terminal's 25 rows from its DOM, one a line behind a "|", then
@@ -51,8 +52,11 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   listeners            the number of the page's event listeners, once its garbage is collected
   offline / online     stops the server (nothing answers on its port) / starts it again on the same port
   update               has the browser look for a new service worker now, as it does itself now and then
-  cached               the name of the service worker's cache, then the site's files it holds, once the
-                       worker controls the page
+  cached [names]       the name of the service worker's cache, then the site's files it holds, once the
+                       worker controls the page; with "names", the names of its caches alone, which it leaves as
+                       they are (opening a cache that the worker has just dropped would make it anew)
+  drop                 drops every cache the service worker keeps, as the next build's worker does once it has taken
+                       over, then has the page fetch a file of the site through the worker: "fetched" when it came
   manifest             the web app manifest as the browser read it, its errors, and what keeps the page from
                        being installed
   policy               the page's Content-Security-Policy, as its page states it, and what it lets the page run:
@@ -145,18 +149,29 @@ class Browser:
         self.call("Network.setCacheDisabled", cacheDisabled=True)
 
     def call(self, method, **params):
-        self.next_id += 1
-        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        return self.calls((method, params))[0]
+
+    # Sends every call before the answer to the first is in, so that the browser has them all at once; returns
+    # their answers in order.
+    def calls(self, *sent):
+        ids = []
+        for method, params in sent:
+            self.next_id += 1
+            ids.append(self.next_id)
+            self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        answers = {}
         end = time.monotonic() + DEADLINE
-        while time.monotonic() < end:
+        while len(answers) < len(ids) and time.monotonic() < end:
             message = json.loads(self.socket.recv())
-            if message.get("id") == self.next_id:
+            if message.get("id") in ids:
                 if "error" in message:
-                    raise RuntimeError("%s: %s" % (method, message["error"]))
-                return message["result"]
-            if "method" in message:
+                    raise RuntimeError("%s: %s" % (sent[ids.index(message["id"])][0], message["error"]))
+                answers[message["id"]] = message["result"]
+            elif "method" in message:
                 self.events.append(message)
-        raise RuntimeError(method + " had no answer in time")
+        if len(answers) < len(ids):
+            raise RuntimeError(" ".join(m for m, _ in sent) + " had no answer in time")
+        return [answers[i] for i in ids]
 
     def evaluate(self, expression):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
@@ -255,6 +270,30 @@ CELL = """((x, y) => {
   return [row.left + row.width / 80 * (x + 0.5), row.top + row.height / 2];
 })(%d, %d)"""
 
+# In the page: a promise of the next click anywhere, and the wait for it (within half a step's deadline).
+AWAIT_CLICK = """(() => {
+  window.korvane2Clicked = new Promise(r => document.addEventListener('click', () => r(true),
+                                                                     {capture: true, once: true}));
+  return true;
+})()"""
+CLICKED = "Promise.race([window.korvane2Clicked, new Promise(r => setTimeout(() => r(false), %d))])" % (
+    DEADLINE * 500)
+
+# In the page: where the next context menu opens, as the browser finds it once the page has handled the menu's
+# event (a listener on the window comes after the terminal's own): "under" when the terminal's input has the
+# keyboard and lies under the pointer, so that the menu is that of a text field, with Paste into the terminal.
+# What the terminal draws afterwards may move its input back to the cursor; the menu is open by then.
+AWAIT_MENU = """(() => {
+  window.korvane2Menu = new Promise(r => window.addEventListener('contextmenu', e => {
+    const input = document.activeElement;
+    r(input.classList.contains('xterm-helper-textarea') && document.elementFromPoint(e.clientX, e.clientY) === input
+      ? 'under' : 'elsewhere');
+  }, {once: true}));
+  return true;
+})()"""
+MENU_OVER = "Promise.race([window.korvane2Menu, new Promise(r => setTimeout(() => r('no menu'), %d))])" % (
+    DEADLINE * 500)
+
 FOCUS = """(() => {
   const e = document.activeElement;
   if (!document.hasFocus() || e === null || e === document.body) return 'page';
@@ -331,7 +370,7 @@ FITS = """(() => {
   return answer;
 })()"""
 
-CACHED = """navigator.serviceWorker.ready.then(async registration => {
+CACHED = """((namesAlone) => navigator.serviceWorker.ready.then(async registration => {
   for (let waited = 0; navigator.serviceWorker.controller === null && waited < 100; ++waited)
     await new Promise(resolve => setTimeout(resolve, 50));
   if (navigator.serviceWorker.controller === null) return ['no worker controls the page'];
@@ -339,10 +378,18 @@ CACHED = """navigator.serviceWorker.ready.then(async registration => {
   const answer = [];
   for (const name of names) {
     answer.push('cache ' + name);
+    if (namesAlone) continue;
     const kept = await (await caches.open(name)).keys();
     answer.push(...kept.map(request => new URL(request.url).pathname.slice(1)).sort());
   }
   return answer;
+}))(%s)"""
+
+DROP = """navigator.serviceWorker.ready.then(async () => {
+  for (const name of await caches.keys()) await caches.delete(name);
+  if (navigator.serviceWorker.controller === null) return 'no worker controls the page';
+  const response = await fetch('xterm-LICENSE.txt');
+  return response.ok ? 'fetched' : 'not fetched: ' + response.status;
 })"""
 
 MANIFEST_ICONS = """(async () => {
@@ -508,7 +555,9 @@ def main():
             elif command == "update":
                 browser.evaluate("navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => true)")
             elif command == "cached":
-                answer = browser.evaluate(CACHED)
+                answer = browser.evaluate(CACHED % json.dumps(argument == "names"))
+            elif command == "drop":
+                answer = [browser.evaluate(DROP)]
             elif command == "manifest":
                 found = browser.call("Page.getAppManifest")
                 manifest = found.get("manifest", {})
@@ -561,21 +610,26 @@ def main():
                 browser.key(*keys[argument])
             elif command in ("doubleclick", "rightclick"):
                 x, y = browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
+                if command == "rightclick":
+                    browser.evaluate(AWAIT_MENU)
                 button = "right" if command == "rightclick" else "left"
                 for count in (1, 2) if command == "doubleclick" else (1,):
                     for kind in ("mousePressed", "mouseReleased"):
                         browser.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button,
                                      clickCount=count)
-                if command == "rightclick" and browser.evaluate(
-                        "document.activeElement.classList.contains('xterm-helper-textarea') && "
-                        "(r => r.left <= %f && %f <= r.right && r.top <= %f && %f <= r.bottom)("
-                        "document.activeElement.getBoundingClientRect())" % (x, x, y, y)):
+                if command == "rightclick" and browser.evaluate(MENU_OVER) == "under":
                     answer = ["under"]
             elif command == "tap":
                 x, y = browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
                 browser.call("Emulation.setTouchEmulationEnabled", enabled=True)
-                browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
-                browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+                browser.evaluate(AWAIT_CLICK)
+                # The finger lifted at once, however slowly the browser answers: never held long enough to be a
+                # long press. The browser makes the tap's click from the two afterwards: answer once it has
+                # been taken in (the keyboard's focus goes with it), and only then end the touch screen.
+                browser.calls(("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]}),
+                              ("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []}))
+                if not browser.evaluate(CLICKED):
+                    raise RuntimeError("the tap made no click within %.0f s" % (DEADLINE / 2))
                 browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
             elif command == "blur":
                 browser.evaluate("document.activeElement.blur(), true")

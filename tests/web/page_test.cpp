@@ -508,7 +508,7 @@ TEST_F(WebPage, StartAgainWorksOfflineFromTheKeptSite) {
 // The caches the service worker keeps, by name.
 std::vector<std::string> cache_names(Page* page) {
     std::vector<std::string> names;
-    for (const std::string& line : page->command("cached")) {
+    for (const std::string& line : page->command("cached names")) {
         if (line.rfind("cache ", 0) == 0) names.push_back(line.substr(line.rfind(' ') + 1));
     }
     return names;
@@ -538,6 +538,14 @@ TEST_F(WebPage, ANewBuildTakesOverAndDropsTheOldCache) {
     page->command("serve service-worker.js as is");
     page->command("update");
     EXPECT_EQ(caches_once(page, first), first);
+}
+
+// The worker of a build that the next one has taken over from may still be asked for a file: it comes from the
+// network, and the cache that the next build dropped is not made anew.
+TEST_F(WebPage, AWorkerWhoseCacheIsGoneFetchesAndKeepsNothing) {
+    ASSERT_EQ(cache_names(page).size(), 1u);
+    EXPECT_EQ(page->command("drop"), std::vector<std::string>{"fetched"});
+    EXPECT_EQ(cache_names(page), std::vector<std::string>{});
 }
 
 TEST_F(WebPage, ManifestMakesItInstallable) {
