@@ -480,6 +480,43 @@ int main() {
 // of the harness's own; everything else goes on to DOS. It returns with lret 2, keeping its own flags, after
 // sti, as DOS does: the int cleared the interrupt flag, and only an iret would set it again.
 __asm__(R"(
+# Every register a handler may change, the segment registers too, kept on the stack and given back.
+.macro push_all
+    pushal
+    pushw %ds
+    pushw %es
+    pushw %fs
+    pushw %gs
+.endm
+.macro pop_all
+    popw %gs
+    popw %fs
+    popw %es
+    popw %ds
+    popal
+.endm
+# From the program's stack (kept in caller_ss:caller_sp) to the harness's, with its segments, busy.
+.macro on_harness_stack
+    movw %cs, %ax
+    cli
+    movw %ax, %ss
+    movl $hook_stack + 2048, %esp
+    sti
+    push_all
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movb $1, harness_busy
+    cld
+.endm
+.macro back_to_callers_stack
+    cli
+    movw %cs:caller_ss, %ss
+    movw %cs:caller_sp, %sp
+    movzwl %sp, %esp
+    sti
+.endm
+
     .text
     .globl hook21
 hook21:
@@ -519,29 +556,11 @@ hook21:
     movw %ds, %cs:caller_ds
     movw %dx, %cs:caller_dx
     movw %cx, %cs:caller_cx
-    movw %cs, %ax
-    cli
-    movw %ax, %ss
-    movl $hook_stack + 2048, %esp
-    sti
-    pushal
-    pushw %ds
-    pushw %es
-    pushw %fs
-    pushw %gs
-    movw %cs, %ax
-    movw %ax, %ds
-    movw %ax, %es
-    movb $1, harness_busy
-    cld
+    on_harness_stack
     calll serve_read
     movb $0, harness_busy
     movw %ax, served
-    popw %gs
-    popw %fs
-    popw %es
-    popw %ds
-    popal
+    pop_all
     pushw %es
     pushw %si
     pushw %di
@@ -556,11 +575,7 @@ hook21:
     popw %di
     popw %si
     popw %es
-    cli
-    movw %cs:caller_ss, %ss
-    movw %cs:caller_sp, %sp
-    movzwl %sp, %esp
-    sti
+    back_to_callers_stack
     movw %cs:served, %ax
     clc
     lretw $2
@@ -571,33 +586,11 @@ hook21:
     je .Lchain
     movw %ss, %cs:caller_ss
     movw %sp, %cs:caller_sp
-    movw %cs, %ax
-    cli
-    movw %ax, %ss
-    movl $hook_stack + 2048, %esp
-    sti
-    pushal
-    pushw %ds
-    pushw %es
-    pushw %fs
-    pushw %gs
-    movw %cs, %ax
-    movw %ax, %ds
-    movw %ax, %es
-    movb $1, harness_busy
-    cld
+    on_harness_stack
     calll serve_key
     movb $0, harness_busy
-    popw %gs
-    popw %fs
-    popw %es
-    popw %ds
-    popal
-    cli
-    movw %cs:caller_ss, %ss
-    movw %cs:caller_sp, %sp
-    movzwl %sp, %esp
-    sti
+    pop_all
+    back_to_callers_stack
     movw $0x0800, %ax
     jmp .Lchain
 
@@ -707,11 +700,7 @@ hook1c:
 # EXEC (function 4B00h) of the program, with the harness's registers and stack saved around it.
     .globl exec_program
 exec_program:
-    pushal
-    pushw %ds
-    pushw %es
-    pushw %fs
-    pushw %gs
+    push_all
     movw %ss, %cs:exec_ss
     movw %sp, %cs:exec_sp
     movw $0, %cs:exec_error
@@ -727,11 +716,7 @@ exec_program:
     jnc .Lexec_done
     movw %ax, %cs:exec_error
 .Lexec_done:
-    popw %gs
-    popw %fs
-    popw %es
-    popw %ds
-    popal
+    pop_all
     movzwl %cs:exec_error, %eax
     retl
 )");
