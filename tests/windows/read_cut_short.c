@@ -1,8 +1,9 @@
 // Loaded by the screen tests into a korvane2.exe that waits at its prompt (a remote thread's LoadLibraryA): makes
-// the program's next ReadFile return as a current Windows console returns a read that Ctrl-C or Ctrl-Break cuts
-// short, with success, no bytes and ERROR_OPERATION_ABORTED. Wine's console never cuts a read short: it keeps it
-// waiting while the control handler runs. Every later ReadFile is the real one, and the first of them sets the
-// event "korvane2-read-again-PID", which the test made before loading this.
+// the program's next ReadFile return as a Windows console returns a read that Ctrl-C or Ctrl-Break cuts short:
+// no bytes and ERROR_OPERATION_ABORTED, with success as current consoles give it, or as a failure where the test
+// made the event "korvane2-read-fails-PID" too. Wine's console never cuts a read short: it keeps it waiting while
+// the control handler runs. Every later ReadFile is the real one, and the first of them sets the event
+// "korvane2-read-again-PID", which the test made before loading this.
 #include <stdio.h>
 #include <windows.h>
 
@@ -11,12 +12,13 @@ typedef BOOL(WINAPI* ReadFileFunction)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAP
 static ReadFileFunction real_read_file;
 static LONG calls;
 static HANDLE read_again;
+static BOOL read_fails;
 
 static BOOL WINAPI read_file(HANDLE file, LPVOID buffer, DWORD size, LPDWORD done, LPOVERLAPPED overlapped) {
     if (InterlockedIncrement(&calls) == 1) {
         *done = 0;
         SetLastError(ERROR_OPERATION_ABORTED);
-        return TRUE;
+        return !read_fails;
     }
     SetEvent(read_again);
     return real_read_file(file, buffer, size, done, overlapped);
@@ -56,5 +58,9 @@ BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID reserved) {
     char name[64];
     snprintf(name, sizeof name, "korvane2-read-again-%lu", (unsigned long)GetCurrentProcessId());
     read_again = OpenEventA(EVENT_MODIFY_STATE, FALSE, name);
+    snprintf(name, sizeof name, "korvane2-read-fails-%lu", (unsigned long)GetCurrentProcessId());
+    const HANDLE fails = OpenEventA(SYNCHRONIZE, FALSE, name);
+    read_fails = fails != NULL;
+    if (fails != NULL) CloseHandle(fails);
     return read_again != NULL && take_over_read_file();  // or the load fails, and the test with it
 }

@@ -90,7 +90,9 @@ public:
     }
 
     ~Console() {
-        if (read_again_ != nullptr) CloseHandle(read_again_);
+        for (HANDLE event : {read_again_, read_fails_}) {
+            if (event != nullptr) CloseHandle(event);
+        }
         if (program_.hProcess != nullptr) {
             TerminateProcess(program_.hProcess, 1);
             CloseHandle(program_.hProcess);
@@ -214,11 +216,17 @@ public:
         CloseHandle(start_in_program("kernelbase.dll", "CtrlRoutine", reinterpret_cast<void*>(std::uintptr_t{event})));
     }
 
+    // How a console read that Ctrl-C cuts short returns: with success, as on current Windows consoles, or failing.
+    enum class CutShort { not_at_all, succeeding, failing };
+
     // Loads read_cut_short.dll (tests/windows/read_cut_short.c) into the program, which waits for input: its next
-    // read is cut short as Ctrl-C cuts one short on current Windows consoles.
-    void cut_next_read_short() {
-        const std::string event = "korvane2-read-again-" + std::to_string(program_.dwProcessId);
-        read_again_ = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
+    // read is cut short as Ctrl-C cuts one short on a Windows console, with no bytes and ERROR_OPERATION_ABORTED.
+    void cut_next_read_short(CutShort how) {
+        const std::string pid = std::to_string(program_.dwProcessId);
+        read_again_ = CreateEventA(nullptr, TRUE, FALSE, ("korvane2-read-again-" + pid).c_str());
+        if (how == CutShort::failing) {
+            read_fails_ = CreateEventA(nullptr, TRUE, FALSE, ("korvane2-read-fails-" + pid).c_str());
+        }
         const std::string library = self_folder() + "read_cut_short.dll";
         void* path = VirtualAllocEx(program_.hProcess, nullptr, library.size() + 1, MEM_COMMIT | MEM_RESERVE,
                                     PAGE_READWRITE);
@@ -305,7 +313,7 @@ private:
 
     HPCON console_{};
     HANDLE keys_{}, vt_{}, in_{}, out_{};
-    HANDLE read_again_{};
+    HANDLE read_again_{}, read_fails_{};
     std::thread drain_;
     std::vector<char> attributes_;
     PROCESS_INFORMATION holder_{};
@@ -475,6 +483,29 @@ TEST_F(WindowsConsoleAndPipe, InputFromAPipeOutputToTheConsole) {
     expect_console_given_back();
 }
 
+// A read that fails while the output is the console: the console's own attribute comes back first, then the
+// message on the standard error (the same console), and the status is 1. The input is a pipe's end that only
+// writes.
+TEST_F(WindowsConsoleAndPipe, FailedReadGivesTheAttributeBackBeforeTheMessage) {
+    Pipe input;
+    console.start_with(Pipe::inherited(input.write), console.output());
+    Pipe::close(input.write);
+    DWORD status = 99;
+    ASSERT_TRUE(console.wait_for_exit(status));
+    EXPECT_EQ(status, 1u);
+    const int row = prompt_row_below("");
+    const auto column = static_cast<int>(prompt.size());
+    const std::string message = "korvane2: cannot read the standard input: ";
+    std::string shown;  // the cells from the end of the prompt on, wrapped onto the next row
+    for (const int r : {row, row + 1}) {
+        for (const CHAR_INFO& cell : console.cells(r)) shown += cell.Char.AsciiChar;
+    }
+    EXPECT_EQ(shown.substr(prompt.size(), message.size()), message) << console.screen();
+    EXPECT_EQ(console.cells(row)[static_cast<std::size_t>(column - 1)].Attributes, light_grey_on_black);
+    EXPECT_EQ(console.cells(row)[static_cast<std::size_t>(column)].Attributes, found_attribute);
+    EXPECT_EQ(console.info().wAttributes, found_attribute);
+}
+
 // A clear blanks the whole screen buffer, the rows below the window too.
 TEST_F(WindowsConsoleAndPipe, ClearBlanksTheBufferBeyondTheWindow) {
     console.grow_buffer(3 * rows);
@@ -489,12 +520,15 @@ TEST_F(WindowsConsoleAndPipe, ClearBlanksTheBufferBeyondTheWindow) {
 // Ctrl-C and Ctrl-Break end the program at once, as Windows ends it for them, with STATUS_CONTROL_C_EXIT: no quit
 // sequence, no banner, no last clear, and the console's own attribute back for whatever is written next. Ctrl-C
 // is typed, and Wine's console makes the event of the key; Ctrl-Break is delivered as Windows delivers an event.
-// A current Windows console cuts a waiting read short at the key (Wine's does not: the harness makes the
-// program's read end so): that is no end of the input, and the program reads again until the event ends it.
+// A current Windows console cuts a waiting read short at the key, with success and no bytes (Wine's does not: the
+// harness makes the program's read end so), and a console may fail the read with the same error instead: neither
+// is an end of the input, and the program reads again until the event ends it.
+using CutShort = Console::CutShort;
+
 struct Interrupt {
     const char* name;
     DWORD event;
-    bool read_cut_short;
+    CutShort read;
 };
 
 void PrintTo(const Interrupt& i, std::ostream* os) { *os << i.name; }
@@ -503,9 +537,9 @@ class Interrupted : public WindowsScreen, public testing::WithParamInterface<Int
 
 TEST_P(Interrupted, EndsAtOnceWithTheConsolesAttributeBack) {
     const Interrupt& i = GetParam();
-    if (i.read_cut_short) console.cut_next_read_short();
+    if (i.read != CutShort::not_at_all) console.cut_next_read_short(i.read);
     answer("112.345b", 0, line_of(bristol_112));
-    if (i.read_cut_short) {
+    if (i.read != CutShort::not_at_all) {
         ASSERT_TRUE(console.wait_for_read_again());
     }
     if (i.event == CTRL_C_EVENT) {
@@ -522,10 +556,12 @@ TEST_P(Interrupted, EndsAtOnceWithTheConsolesAttributeBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsScreen, Interrupted,
-                         testing::Values(Interrupt{"ctrl_c", CTRL_C_EVENT, false},
-                                         Interrupt{"ctrl_break", CTRL_BREAK_EVENT, false},
-                                         Interrupt{"ctrl_c_cutting_a_read_short", CTRL_C_EVENT, true},
-                                         Interrupt{"ctrl_break_cutting_a_read_short", CTRL_BREAK_EVENT, true}),
+                         testing::Values(Interrupt{"ctrl_c", CTRL_C_EVENT, CutShort::not_at_all},
+                                         Interrupt{"ctrl_break", CTRL_BREAK_EVENT, CutShort::not_at_all},
+                                         Interrupt{"ctrl_c_cutting_a_read_short", CTRL_C_EVENT, CutShort::succeeding},
+                                         Interrupt{"ctrl_break_cutting_a_read_short", CTRL_BREAK_EVENT,
+                                                   CutShort::succeeding},
+                                         Interrupt{"ctrl_c_failing_a_read", CTRL_C_EVENT, CutShort::failing}),
                          [](const testing::TestParamInfo<Interrupt>& info) { return std::string(info.param.name); });
 
 }  // namespace
