@@ -366,18 +366,21 @@ TEST_P(StartedInTheBackground, StopsInTheTerminalsColoursAndFgResumesInGrey) {
 
 // Ctrl-Z, then `bg` on a terminal under `stty tostop`: continued in the background, the program puts its grey back
 // (which the terminal lets through to a stop handler), goes back to its read, and is stopped there by SIGTTIN,
-// in the terminal's colours again, not by SIGTTOU half-way through its colours.
+// in the terminal's colours again, not by SIGTTOU half-way through its colours. The handler a stop puts back
+// does the same at the next Ctrl-Z.
 TEST_F(ScreenStartedOtherwise, CtrlZThenBgUnderTostopStopsAgainAtTheRead) {
     terminal.start({.as_job = true, .tostop = true});
     ASSERT_TRUE(terminal.wait_for_output(prompt));
-    terminal.type("\x1a");
-    ASSERT_TRUE(terminal.wait_for_job("stopped " + std::to_string(SIGTSTP)));
-    kill(terminal.program(), SIGCONT);  // the shell may see it stopped again before it sees it continued
-    ASSERT_TRUE(terminal.wait_for_job("stopped " + std::to_string(SIGTTIN)));
-    EXPECT_TRUE(ends_with(without_echo(terminal.output(), "^Z"), grey_on_black + own_colours));
-    terminal.foreground();
-    ASSERT_TRUE(terminal.wait_for_job("continued"));
-    answer("112.345b");
+    for (int stop = 1; stop <= 2; ++stop) {
+        terminal.type("\x1a");
+        ASSERT_TRUE(terminal.wait_for_job("stopped " + std::to_string(SIGTSTP)));
+        kill(terminal.program(), SIGCONT);  // the shell may see it stopped again before it sees it continued
+        ASSERT_TRUE(terminal.wait_for_job("stopped " + std::to_string(SIGTTIN)));
+        EXPECT_TRUE(ends_with(without_echo(terminal.output(), "^Z"), grey_on_black + own_colours));
+        terminal.foreground();
+        ASSERT_TRUE(terminal.wait_for_job("continued"));
+        answer("112.345b");
+    }
     expect_menu_below(bristol_112);
     expect_all_light_grey_on_black();
     terminal.type("q\r");
@@ -483,13 +486,18 @@ TEST_F(ScreenStartedOtherwise, InputFileIsGivenBackWhateverTheOutput) {
 // The terminal's colours go to the standard output, which the terminal is, not to the standard error: with the
 // error stream in a pipe, a signal's colours reach the terminal and the pipe stays empty.
 TEST_F(ScreenStartedOtherwise, ColoursGoToTheOutputNotTheErrorStream) {
-    terminal.start({.error_piped = true});
+    terminal.start({.as_job = true, .error_piped = true});
     ASSERT_TRUE(terminal.wait_for_output(prompt));
+    terminal.type("\x1a");  // the stop's colours, and the program's own again when it goes on
+    ASSERT_TRUE(terminal.wait_for_job("stopped " + std::to_string(SIGTSTP)));
+    terminal.foreground();
+    ASSERT_TRUE(terminal.wait_for_job("continued"));
     kill(terminal.program(), SIGTERM);
-    int status = 0;
-    ASSERT_TRUE(terminal.wait_for_exit(status));
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
-    EXPECT_TRUE(ends_with(terminal.output(), own_colours));
+    ASSERT_TRUE(terminal.wait_for_job("killed " + std::to_string(SIGTERM)));
+    expect_exit_status(0);  // the job shell's, once it has seen the job end: all the job wrote is rendered
+    std::string written = terminal.output();  // the terminal's echo of Ctrl-Z may come before or after
+    if (const std::size_t echo = written.rfind("^Z"); echo != std::string::npos) written.erase(echo, 2);
+    EXPECT_TRUE(ends_with(written, own_colours + grey_on_black + own_colours)) << written;
     EXPECT_EQ(terminal.piped_error(), "");
 }
 
