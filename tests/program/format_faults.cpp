@@ -33,5 +33,9 @@ int main() {
     return console_scanf("%f%c", &number);  // more_directives_than_arguments
 #elif FAULT == 13
     return console_scanf("%f", &number, &letter);  // more_arguments_than_directives
+#elif FAULT == 14
+    return console_scanf("%f c", &number, &letter);  // text ending in c: directive_is_not_percent_f_or_percent_c
+#elif FAULT == 15
+    return console_scanf("%c f", &letter, &number);  // text ending in f: directive_is_not_percent_f_or_percent_c
 #endif
 }
