@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 const char* korvane2_path() { return KORVANE2_PATH; }
 
@@ -227,6 +228,9 @@ Outcome run_korvane2_in_pieces(const std::vector<std::string>& pieces, Stream in
     Outcome outcome = run_streams(
         [&](char* buffer, std::size_t room) {
             if (next == pieces.size()) return std::size_t{0};
+            // A non-blocking input stays empty a while after each piece is read, long enough for any program,
+            // node's too, to find it so.
+            if (in.nonblocking && next > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             const std::string& piece = pieces[next++];
             const std::size_t n = std::min(room, piece.size());
             std::memcpy(buffer, piece.data(), n);

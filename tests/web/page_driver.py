@@ -47,6 +47,8 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   viewport W H SCALE mobile|desktop
                        the window's size in CSS pixels, its device pixel ratio and kind (a phone with touch, or
                        not); "viewport off" gives the browser's own back
+  keyboard H           a phone's keyboard that shrinks the visual viewport alone to H CSS pixels high, as Safari's
+                       does (the window keeps its size): the visual viewport says so, and that it was resized
   fits                 whether the ends of the menu, the prompt and the cursor lie within the visual viewport,
                        whether the page scrolls sideways, and whether the terminal fills the room in one direction
   listeners            the number of the page's event listeners, once its garbage is collected
@@ -370,6 +372,15 @@ FITS = """(() => {
   return answer;
 })()"""
 
+# In the page: a keyboard that covers the lower part of the window but leaves the window its size: the visual
+# viewport alone is smaller, and tells its listeners so; then a frame for the page to take it in.
+KEYBOARD = """(() => {
+  const height = %d;
+  Object.defineProperty(visualViewport, 'height', {get: () => height, configurable: true});
+  visualViewport.dispatchEvent(new Event('resize'));
+  return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));
+})()"""
+
 CACHED = """((namesAlone) => navigator.serviceWorker.ready.then(async registration => {
   for (let waited = 0; navigator.serviceWorker.controller === null && waited < 100; ++waited)
     await new Promise(resolve => setTimeout(resolve, 50));
@@ -539,6 +550,8 @@ def main():
                     browser.call("Emulation.setTouchEmulationEnabled", enabled=kind == "mobile")
                 # Once the page has had a frame to take the new size in.
                 browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+            elif command == "keyboard":
+                browser.evaluate(KEYBOARD % int(argument))
             elif command == "fits":
                 answer = browser.evaluate(FITS)
             elif command == "listeners":

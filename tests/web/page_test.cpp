@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -405,11 +406,15 @@ TEST_F(WebPage, AScreenReaderReadsTheScreenAndHearsEachAnswer) {
     EXPECT_EQ(texts_in(tree, "region"), menu_said);
     EXPECT_EQ(texts_in(tree, "log"), menu_said);
     std::vector<std::string> said = menu_said;
+    std::string above;  // an answer the same as the one above gives the same screen: the line is seen typed first
     for (const auto& [line, answer] : {std::pair{"112.345b", bristol_112}, std::pair{"112.345b", bristol_112},
                                        std::pair{"0b", bad_speed}, std::pair{"1B", bad_letter}}) {
         SCOPED_TRACE(line);
-        enter(line);
+        page->command(std::string("type ") + line);
+        expect_line(line, std::strlen(line), above);
+        page->command("key Enter");
         expect_answer(answer);
+        above = answer;
         const std::vector<std::string> answer_said = spoken(answer);
         said.insert(said.end(), answer_said.begin(), answer_said.end());
         std::vector<std::string> screen_said = answer_said;
@@ -468,18 +473,27 @@ TEST_F(WebPage, WholeTerminalFitsEveryWindow) {
 }
 
 TEST_F(WebPage, PromptStaysInViewWhenAKeyboardTakesTheLowerHalf) {
-    // The page asks for the window's contents to be resized under a keyboard: the window shrinks as here.
+    // The page asks for the window's contents to be resized under a keyboard, and the window shrinks; a browser
+    // that does not (Safari) shrinks the visual viewport alone.
     for (const char* phone : {"390 844 3 mobile", "844 390 3 mobile"}) {
-        page->command(std::string("viewport ") + phone);
-        page->command("load");
-        page->command("type 112.3");
-        std::istringstream size(phone);
-        int width, height;
-        size >> width >> height;
-        page->command("viewport " + std::to_string(width) + " " + std::to_string(height / 2) + " 3 mobile");
-        EXPECT_EQ(page->command("fits"), whole_in_view) << phone << ", its lower half a keyboard";
-        enter("45b");
-        expect_answer(bristol_112);
+        for (const bool window_shrinks : {true, false}) {
+            page->command(std::string("viewport ") + phone);
+            page->command("load");
+            page->command("type 112.3");
+            std::istringstream size(phone);
+            int width, height;
+            size >> width >> height;
+            if (window_shrinks) {
+                page->command("viewport " + std::to_string(width) + " " + std::to_string(height / 2) + " 3 mobile");
+            } else {
+                page->command("keyboard " + std::to_string(height / 2));
+            }
+            EXPECT_EQ(page->command("fits"), whole_in_view)
+                << phone << ", its lower half a keyboard, " << (window_shrinks ? "the window" : "the visual viewport")
+                << " shrunk";
+            enter("45b");
+            expect_answer(bristol_112);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 # The tests of the web build: the conversions compiled to WebAssembly and run under node (through
 # CMAKE_CROSSCOMPILING_EMULATOR); the piped dialogue through `node korvane2.js`, by the POSIX harness built
-# natively, and the same on a pseudo-terminal; the page itself in headless chromium; and the site's files.
+# natively, and the same on a pseudo-terminal; the page itself in headless chromium; the site's files, and the
+# name of the cache its service worker keeps them in.
 
 # Every test program loads its code from beside it under node (see load_under_node.js). The tests' own code is
 # optimised lightly, the console's as the program ships it: emscripten's full optimisation of GoogleTest would
@@ -52,6 +53,12 @@ add_test(NAME Web.NodeOnATerminal COMMAND ${native}/korvane2_node_terminal_tests
 add_test(NAME Web.Page COMMAND ${native}/korvane2_page_tests)
 set_tests_properties(Web.Page PROPERTIES TIMEOUT 600)
 
+# The worker's cache name, made by the build's own script from a small site of the test's, changed or not.
+add_test(NAME Web.WorkerCacheIsNamedByTheReleaseAndTheFilesContents
+         COMMAND ${CMAKE_COMMAND} -DWORKER_SCRIPT=${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake
+                 -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/service-worker.js
+                 -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/worker-cache
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/web/worker_cache_name.cmake)
 add_test(NAME Web.SiteHoldsThePageAlone
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/web/site_holds_the_page_alone.sh ${KORVANE2_SITE_DIR}
                  ${PROJECT_BINARY_DIR}/npm/node_modules/@xterm/xterm ${PROJECT_SOURCE_DIR}/README.md)
