@@ -300,8 +300,9 @@ std::uint16_t serve_read() {
 namespace {
 
 // Fills the memory the program will get with a pattern, so that data the program leaves uninitialised is not
-// DOSBox's zeros: the largest free block, which EXEC gives a .COM, up to the 64 KiB of its segment.
-constexpr std::uint16_t dirt = 0xA55A;
+// DOSBox's zeros: the largest free block, which EXEC gives a .COM, up to the 64 KiB of its segment. Two words of
+// it are the float 48.56, a speed the dialogue would take for one typed before.
+constexpr std::uint16_t dirt = 0x4242;
 
 // Frees a block of memory (function 49h, the block at ES).
 void release(std::uint16_t block) {
