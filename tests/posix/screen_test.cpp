@@ -490,8 +490,10 @@ TEST_F(ScreenStartedOtherwise, ColoursGoToTheOutputNotTheErrorStream) {
     ASSERT_TRUE(terminal.wait_for_output(prompt));
     terminal.type("\x1a");  // the stop's colours, and the program's own again when it goes on
     ASSERT_TRUE(terminal.wait_for_job("stopped " + std::to_string(SIGTSTP)));
+    const int greys = occurrences(terminal.output(), grey_on_black);
     terminal.foreground();
     ASSERT_TRUE(terminal.wait_for_job("continued"));
+    ASSERT_TRUE(terminal.wait_for_output(grey_on_black, greys + 1));
     kill(terminal.program(), SIGTERM);
     ASSERT_TRUE(terminal.wait_for_job("killed " + std::to_string(SIGTERM)));
     expect_exit_status(0);  // the job shell's, once it has seen the job end: all the job wrote is rendered
