@@ -19,6 +19,9 @@
 #include "midpoint_texts.h"
 #include "sample_size.h"
 #include "scan_oracle.h"
+#if KORVANE2_X87
+#include "x87_control_word.h"
+#endif
 
 namespace {
 
@@ -181,20 +184,14 @@ TEST_F(OneOperationPath, RoundsOnceWhereTheX87WouldRoundTwice) {
 
 #if KORVANE2_X87
 // The path changes the x87's precision for its one operation and must leave the control word exactly as it found
-// it, whatever that was: Linux's 64 bits, Windows' 53, 24 bits, each with another rounding mode too.
+// it, whatever that was.
 TEST_F(OneOperationPath, GivesTheX87ControlWordBackAsFound) {
-    unsigned short own;
-    __asm__ __volatile__("fnstcw %0" : "=m"(own));
-    for (const unsigned short found : {0x037F, 0x027F, 0x007F, 0x0F7F, 0x0B7F, 0x067F}) {
-        for (const char* text : {"112.345", "112345e3"}) {  // a quotient, a product
-            double value = 0;
-            unsigned short left;
-            __asm__ __volatile__("fldcw %0" : : "m"(found));
-            const bool took = one_operation_double(text, text + std::strlen(text), &value);
-            __asm__ __volatile__("fnstcw %0" : "=m"(left));
-            __asm__ __volatile__("fldcw %0" : : "m"(own));
-            EXPECT_TRUE(took) << text;
-            EXPECT_EQ(left, found) << std::hex << "found " << found << ", left " << left << " after " << text;
+    for (const unsigned short found : x87_control_words) {
+        for (const char* text : one_operation_texts) {
+            const ControlWordLeft after = control_word_left(found, text);
+            EXPECT_TRUE(after.took) << text;
+            EXPECT_EQ(after.left, found) << std::hex << "found " << found << ", left " << after.left << " after "
+                                         << text;
         }
     }
 }

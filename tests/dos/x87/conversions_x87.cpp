@@ -6,25 +6,16 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "console_scan.h"
+#include "x87_control_word.h"
 
 namespace {
 
 int print_control_words_left() {
-    unsigned short own;
-    __asm__ __volatile__("fnstcw %0" : "=m"(own));
-    // 64, 53 and 24 bits of precision, each also with another rounding mode.
-    for (const unsigned short found : {0x037F, 0x027F, 0x007F, 0x0F7F, 0x0B7F, 0x067F}) {
-        for (const char* text : {"112.345", "112345e3"}) {  // a quotient, a product
-            double value = 0;
-            unsigned short left;
-            __asm__ __volatile__("fldcw %0" : : "m"(found));
-            one_operation_double(text, text + std::strlen(text), &value);
-            __asm__ __volatile__("fnstcw %0" : "=m"(left));
-            __asm__ __volatile__("fldcw %0" : : "m"(own));
-            std::printf("%04x %04x\n", found, left);
+    for (const unsigned short found : x87_control_words) {
+        for (const char* text : one_operation_texts) {
+            std::printf("%04x %04x\n", found, control_word_left(found, text).left);
         }
     }
     return 0;
