@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dialogue_texts.h"
+#include "signal_endings.h"
 #include "terminal.h"
 
 namespace {
@@ -220,16 +221,6 @@ TEST_F(Screen, LastLineWithoutEnterIsAnsweredBeforeTheEnd) {
 
 // A signal that ends the program gives the terminal its own colours back, then ends it as the signal does by
 // default: no quit sequence, no banner, no final clear.
-struct Ending {
-    const char* name;
-    const char* keys;  // typed, or else
-    int sent;          // sent with kill
-    int signal;
-    const char* echo;  // what the terminal echoes of the keys
-};
-
-void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
-
 class SignalsEndIt : public Screen, public testing::WithParamInterface<Ending> {};
 
 TEST_P(SignalsEndIt, InTheTerminalsOwnColours) {
@@ -250,12 +241,7 @@ TEST_P(SignalsEndIt, InTheTerminalsOwnColours) {
     expect_screen(rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screen, SignalsEndIt,
-                         testing::Values(Ending{"ctrl_c", "\x03", 0, SIGINT, "^C"},
-                                         Ending{"ctrl_backslash", "\x1c", 0, SIGQUIT, "^\\"},
-                                         Ending{"sigterm", "", SIGTERM, SIGTERM, ""},
-                                         Ending{"sighup", "", SIGHUP, SIGHUP, ""}),
-                         [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screen, SignalsEndIt, testing::ValuesIn(signal_endings), ending_name);
 
 // A signal that was ignored when the program started stays ignored, as nohup expects.
 TEST(ScreenSignals, IgnoredInterruptStaysIgnored) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "dialogue_texts.h"
+#include "signal_endings.h"
 
 namespace {
 
@@ -138,16 +139,6 @@ TEST(NodeOnATerminal, TheOutputDecidesWhetherThereIsAScreen) {
 // A signal that ends the program ends node by that signal, with the terminal's own colours given back first and
 // nothing else after the menu: no quit sequence, no banner, no last clear. The terminal's echo of a signal key
 // and the program's last bytes may come in either order.
-struct Ending {
-    const char* name;
-    const char* keys;  // typed, or else
-    int sent;          // sent with kill
-    int signal;
-    const char* echo;  // what the terminal echoes of the keys
-};
-
-void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
-
 class SignalsEndIt : public testing::TestWithParam<Ending> {};
 
 TEST_P(SignalsEndIt, InTheTerminalsOwnColours) {
@@ -161,12 +152,7 @@ TEST_P(SignalsEndIt, InTheTerminalsOwnColours) {
     EXPECT_EQ(out, first + "\x1b[0m") << run.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(NodeOnATerminal, SignalsEndIt,
-                         testing::Values(Ending{"ctrl_c", "\x03", 0, SIGINT, "^C"},
-                                         Ending{"ctrl_backslash", "\x1c", 0, SIGQUIT, "^\\"},
-                                         Ending{"sigterm", "", SIGTERM, SIGTERM, ""},
-                                         Ending{"sighup", "", SIGHUP, SIGHUP, ""}),
-                         [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(NodeOnATerminal, SignalsEndIt, testing::ValuesIn(signal_endings), ending_name);
 
 // The handlers are the terminal's: with its output in a pipe, node takes no signal, and SIGTERM leaves in the pipe
 // the dialogue's text and nothing else.
