@@ -5,13 +5,47 @@
 'use strict';
 
 const files = [@KORVANE2_CACHED_FILES@];
+// Each file's SHA-256 as this build wrote it.
+const digests = {@KORVANE2_FILE_DIGESTS@};
 const scope = self.registration.scope;
 const cache = 'korvane2 ' + scope + ' @KORVANE2_CACHE_VERSION@';
 
+async function digest(bytes) {
+  const sum = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  return Array.from(sum, function (byte) { return byte.toString(16).padStart(2, '0'); }).join('');
+}
+
+// A file of this build. The page has just downloaded most of them, and the browser keeps them: the worker takes
+// the browser's copy (index.html, also under the site's address without a file name, which is how the page is
+// mostly opened), or else the network's, past the browser's copy. Only bytes whose digest is this build's are
+// kept: what the browser held of an earlier build, or a server half way through an update, is never taken for
+// this one. When the network's bytes are not this build's either, the install fails, and the worker before
+// stays.
+async function take(file) {
+  const held = file === 'index.html' ? ['./', file] : [file];
+  const ways = held.map(function (address) { return {address: address, cache: 'only-if-cached'}; });
+  ways.push({address: file, cache: 'reload'});
+  for (const way of ways) {
+    let response;
+    try {
+      response = await fetch(way.address, {cache: way.cache, mode: 'same-origin'});
+    } catch (e) {
+      continue;  // not held, or no network
+    }
+    if (!response.ok) continue;
+    const bytes = await response.arrayBuffer();
+    if (await digest(bytes) === digests[file]) {
+      return new Response(bytes, {headers: {'Content-Type': response.headers.get('Content-Type') || ''}});
+    }
+  }
+  throw new Error(file + ': no copy of this build');
+}
+
 self.addEventListener('install', function (event) {
-  event.waitUntil(caches.open(cache).then(function (kept) {
-    // Past the browser's own cache, so that every file is of this build.
-    return kept.addAll(files.map(function (file) { return new Request(file, {cache: 'reload'}); }));
+  event.waitUntil(Promise.all(files.map(take)).then(function (responses) {
+    return caches.open(cache).then(function (kept) {
+      return Promise.all(files.map(function (file, i) { return kept.put(file, responses[i]); }));
+    });
   }).then(function () { return self.skipWaiting(); }));
 });
 

@@ -70,6 +70,7 @@ CtrlW, CtrlV, ShiftInsert, AltB.
 Every wait has a deadline: a page that does not answer is an error, never a hang.
 """
 
+import base64
 import functools
 import http.server
 import json
@@ -94,9 +95,27 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
     # held answer waits for.
     tampered = {}
     release = threading.Event()
+    # Another build's folder served in place of the site's (None: the site's); whether the answers carry caching
+    # headers that let the browser keep them a year; and how often each path was asked for.
+    site = None
+    caching = False
+    asked = {}
+    asked_lock = threading.Lock()
 
     def do_GET(self):
-        how = self.tampered.get(self.path.split("?")[0])
+        path = self.path.split("?")[0]
+        with self.asked_lock:
+            self.asked[path] = self.asked.get(path, 0) + 1
+        if self.site is not None:
+            self.directory = self.site
+        how = self.tampered.get("/index.html" if path == "/" else path)
+        if how == "without wasm":  # the page's policy without the compiling of its WebAssembly
+            with open(os.path.join(self.directory, "index.html"), "rb") as f:
+                self.answer(f.read().replace(b" 'wasm-unsafe-eval'", b""), "text/html")
+            return
+        if how == "cut":  # the connection drops before any answer, as when the network fails
+            self.close_connection = True
+            return
         if how == "missing":
             self.send_error(404, "File not found")
             return
@@ -110,6 +129,11 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
                 self.answer(re.sub(rb" [0-9a-f]{16}';", b" next-release';", f.read()), "text/javascript")
             return
         super().do_GET()
+
+    def end_headers(self):
+        if self.caching:
+            self.send_header("Cache-Control", "public, max-age=31536000")
+        super().end_headers()
 
     def answer(self, body, kind):
         self.send_response(200)
@@ -443,6 +467,62 @@ RUNS = """(async () => {
 })()"""
 
 
+# In the page: each file the worker's cache holds, as base64.
+CACHED_BYTES = """navigator.serviceWorker.ready.then(async () => {
+  const answer = {};
+  for (const name of await caches.keys()) {
+    const kept = await caches.open(name);
+    for (const request of await kept.keys()) {
+      const bytes = new Uint8Array(await (await kept.match(request)).arrayBuffer());
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+      answer[name + ' ' + new URL(request.url).pathname.slice(1)] = btoa(text);
+    }
+  }
+  return answer;
+})"""
+
+
+# In the page: the colours of the terminal's text, its cursor and its selection, by the system's names for them
+# where they are the system's colours (high contrast).
+CONTRAST = """(async () => {
+  await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));
+  const system = colour => {
+    const probe = document.createElement('div');
+    probe.style.cssText = 'forced-color-adjust: none; background-color: ' + colour;
+    document.body.append(probe);
+    const value = getComputedStyle(probe).backgroundColor;
+    probe.remove();
+    return value;
+  };
+  const names = {};
+  // where two are the same, by the name of the page's own colours
+  for (const name of ['HighlightText', 'Highlight', 'CanvasText', 'Canvas']) names[system(name)] = name;
+  const name = value => names[value] || value;
+  const style = element => getComputedStyle(element);
+  const text = document.querySelector('.xterm-rows span');
+  const cursor = document.querySelector('.xterm-rows .xterm-cursor');
+  const selected = document.querySelector('.xterm-selection div');
+  return ['text: ' + name(style(text).color) + ' on ' + name(style(text).backgroundColor),
+          'cursor: ' + (cursor ? name(style(cursor).color) + ' on ' + name(style(cursor).backgroundColor) : 'none'),
+          'selection: ' + (selected && style(selected).opacity > 0 ? name(style(selected).backgroundColor) : 'none')];
+})()"""
+
+
+def cached_against(browser, folder):
+    """Each file of the worker's caches ("CACHE-NAME FILE"), then "same" or "not the bytes of FOLDER"."""
+    answer = []
+    for key, data in sorted(browser.evaluate(CACHED_BYTES).items()):
+        name = key.rsplit(" ", 1)[1]
+        try:
+            with open(os.path.join(folder, name), "rb") as f:
+                same = f.read() == base64.b64decode(data)
+        except OSError:
+            same = False
+        answer.append("%s %s" % (key, "same" if same else "not the bytes of " + folder))
+    return answer
+
+
 def unescape(text):
     out, i = [], 0
     while i < len(text):
@@ -453,6 +533,42 @@ def unescape(text):
             out.append(text[i])
             i += 1
     return "".join(out)
+
+
+# A page start has a deadline of its own, a small multiple of the fraction of a second it takes, so that a page
+# that never shows its first menu fails the tests in moments rather than at every step of every test after it.
+START_DEADLINE = 15.0
+
+# In the page: what its start still waits for, or "" once the program's first menu is on the screen.
+WAITING = """(() => {
+  if (document.readyState !== 'complete') return 'the page to load';
+  const rows = document.querySelectorAll('.xterm-rows > div');
+  if (rows.length !== 25) return 'the terminal';
+  const status = document.getElementById('status');
+  if (!status.hidden) return 'the first menu, the page saying: ' + status.textContent;
+  if (![...rows].some(r => r.textContent.replace(/\\u00a0/g, ' ').includes('( example: 112.345b ):')))
+    return 'the first menu';
+  return '';
+})()"""
+
+
+def start(browser, url):
+    """Opens the page at url afresh and waits, within START_DEADLINE, for the program's first menu; answers
+    "started in S s", or "not started within S s: waiting for WHAT"."""
+    browser.events.clear()
+    browser.call("Network.setBypassServiceWorker", bypass=False)
+    begun = time.monotonic()
+    browser.call("Page.navigate", url=url)
+    waiting = "the page to load"
+    while time.monotonic() - begun < START_DEADLINE:
+        try:
+            waiting = browser.evaluate(WAITING)
+        except RuntimeError as e:  # between two documents
+            waiting = "the page to load (%s)" % e
+        if waiting == "":
+            return "started in %.1f s" % (time.monotonic() - begun)
+        time.sleep(0.05)
+    return "not started within %.0f s: waiting for %s" % (START_DEADLINE, waiting)
 
 
 def problems(browser):
@@ -507,12 +623,11 @@ def main():
             command, _, argument = line.rstrip("\n").partition(" ")
             answer = []
             if command == "load":
-                browser.events.clear()
-                browser.call("Network.setBypassServiceWorker", bypass=False)
-                browser.call("Page.navigate", url=address)
-                until(lambda: browser.evaluate("document.readyState === 'complete' && "
-                                               "document.querySelectorAll('.xterm-rows > div').length === 25"),
-                      "terminal on the page")
+                begun = start(browser, address + argument)
+                if not begun.startswith("started"):
+                    raise RuntimeError(begun)
+            elif command == "start":
+                answer = [start(browser, address + argument)]
             elif command == "open":
                 browser.events.clear()
                 browser.call("Network.setBypassServiceWorker", bypass=True)
@@ -569,6 +684,39 @@ def main():
                 browser.evaluate("navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => true)")
             elif command == "cached":
                 answer = browser.evaluate(CACHED % json.dumps(argument == "names"))
+            elif command == "compare":
+                answer = cached_against(browser, argument)
+            elif command == "http":  # the browser's own cache: "on", "off" (as the tests have it) or "clear"
+                if argument == "clear":
+                    browser.call("Network.clearBrowserCache")
+                else:
+                    browser.call("Network.setCacheDisabled", cacheDisabled=argument == "off")
+            elif command == "forget":  # a first visit from here on: no worker, no cache, nothing asked for yet
+                browser.call("Page.navigate", url="about:blank")
+                browser.call("Storage.clearDataForOrigin", origin=address.rstrip("/"), storageTypes="all")
+                browser.call("Network.clearBrowserCache")
+                with Quiet.asked_lock:
+                    Quiet.asked.clear()
+            elif command == "downloads":  # how often each path was asked for since "forget"
+                with Quiet.asked_lock:
+                    answer = ["%s %d" % (path, n) for path, n in sorted(Quiet.asked.items())]
+            elif command == "site":  # "DIR", another build's folder served on the same address, or "as built"
+                Quiet.site = None if argument == "as built" else argument
+            elif command == "caching":  # "on": every answer may be kept a year; "off": no caching headers
+                Quiet.caching = argument == "on"
+            elif command == "media":  # NAME=VALUE ... as the browser's settings would have them; "media off"
+                features = [dict(zip(("name", "value"), f.split("=", 1))) for f in argument.split() if f != "off"]
+                browser.call("Emulation.setEmulatedMedia", features=features)
+            elif command == "contrast":
+                answer = browser.evaluate(CONTRAST)
+            elif command == "press":  # the page's button of that text, clicked; "same page" then tells a reload
+                browser.evaluate("window.korvane2Before = true")
+                if not browser.evaluate("(() => { const b = [...document.querySelectorAll('button')].find(b => "
+                                        "b.offsetParent !== null && b.textContent === %s); if (b) b.click(); "
+                                        "return !!b; })()" % json.dumps(argument)):
+                    answer = ["no button " + argument]
+            elif command == "same":
+                answer = ["same page" if browser.evaluate("window.korvane2Before === true") else "reloaded"]
             elif command == "drop":
                 answer = [browser.evaluate(DROP)]
             elif command == "manifest":
