@@ -30,18 +30,27 @@ add_custom_command(OUTPUT ${xterm}/lib/xterm.js ${xterm}/css/xterm.css ${xterm}/
                    WORKING_DIRECTORY ${npm_dir}
                    DEPENDS ${web}/package.json ${web}/package-lock.json
                    COMMENT "Installing the pinned xterm.js" VERBATIM)
-set(site_files ${KORVANE2_SITE_DIR}/index.html ${KORVANE2_SITE_DIR}/page.js
+set(site_files ${KORVANE2_SITE_DIR}/page.js
                ${KORVANE2_SITE_DIR}/korvane2.webmanifest ${KORVANE2_SITE_DIR}/xterm.js
                ${KORVANE2_SITE_DIR}/xterm.css ${KORVANE2_SITE_DIR}/xterm-LICENSE.txt)
 add_custom_command(OUTPUT ${site_files}
-                   COMMAND ${CMAKE_COMMAND} -E copy ${web}/index.html ${web}/page.js ${web}/korvane2.webmanifest
-                           ${KORVANE2_SITE_DIR}
+                   COMMAND ${CMAKE_COMMAND} -E copy ${web}/page.js ${web}/korvane2.webmanifest ${KORVANE2_SITE_DIR}
                    COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/lib/xterm.js ${KORVANE2_SITE_DIR}/xterm.js
                    COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/css/xterm.css ${KORVANE2_SITE_DIR}/xterm.css
                    COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/LICENSE ${KORVANE2_SITE_DIR}/xterm-LICENSE.txt
-                   DEPENDS ${web}/index.html ${web}/page.js ${web}/korvane2.webmanifest ${xterm}/lib/xterm.js
+                   DEPENDS ${web}/page.js ${web}/korvane2.webmanifest ${xterm}/lib/xterm.js
                            ${xterm}/css/xterm.css ${xterm}/LICENSE
                    COMMENT "Writing the web page" VERBATIM)
+
+# The page itself, with the program's first screen in it, which it shows while the program loads.
+find_program(NODE node REQUIRED)
+add_custom_command(OUTPUT ${KORVANE2_SITE_DIR}/index.html
+                   COMMAND ${CMAKE_COMMAND} -DNODE=${NODE} -DPROGRAM=$<TARGET_FILE:korvane2>
+                           -DTEMPLATE=${web}/index.html -DOUTPUT=${KORVANE2_SITE_DIR}/index.html
+                           -P ${PROJECT_SOURCE_DIR}/cmake/web_first_screen.cmake
+                   DEPENDS ${web}/index.html ${PROJECT_SOURCE_DIR}/cmake/web_first_screen.cmake korvane2
+                   COMMENT "Writing the web page with the program's first screen" VERBATIM)
+list(APPEND site_files ${KORVANE2_SITE_DIR}/index.html)
 
 # The icons of the installed page, drawn by a script of ours.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)

@@ -1,23 +1,53 @@
-// korvane2's web page around the program: the terminal, sized to fit the window whatever its size; what the page
-// is doing until the first menu, and in plain words what keeps the program from running; each run of the
-// program, a new instance of the WebAssembly module (korvane2.js), which is fetched and compiled once, so that
-// "Start it again" needs no network; and the service worker that keeps the site's files for use offline.
+// korvane2's web page around the program: the terminal, sized to fit the window whatever its size, its text made
+// larger at the reader's asking (or the browser's zoom), the view following the cursor where the terminal is
+// larger than the window; the first screen, which the page shows from its own text until the program has drawn
+// it, and what was typed meanwhile, handed to the program; in plain words what keeps the program from running,
+// and a way to try again; each run of the program, a new instance of the WebAssembly module (korvane2.js), which
+// is fetched and compiled once, so that "Start it again" needs no network; and the service worker that keeps the
+// site's files for use offline.
 'use strict';
 
 (function page() {
   const status = document.getElementById('status');
+  const view = document.getElementById('view');
   const box = document.getElementById('terminal');
+  const retry = document.getElementById('retry');
+  const larger = document.getElementById('larger');
+  const firstScreen = document.getElementById('first-screen');
   const serve = 'Serve the page\'s folder over HTTP, for example with ' +
                 'python3 -m http.server --bind 127.0.0.1 -d build/web (build/web being that folder), ' +
                 'and open http://127.0.0.1:8000/ in the browser.';
+  let again = null;  // what "Try again" does
 
-  function cannotRun(text) {
+  // Something keeps the program from running: the page says what, in the visitor's words, and offers to try
+  // again where trying can help.
+  function cannotRun(text, tryAgain) {
     box.hidden = true;
+    larger.hidden = true;
     document.getElementById('ended').hidden = true;
     status.textContent = text;
     status.className = 'failed';
     status.hidden = false;
+    again = tryAgain || null;
+    retry.hidden = again === null;
   }
+
+  function loading() {
+    box.hidden = false;
+    larger.hidden = false;
+    retry.hidden = true;
+    status.textContent = 'Loading korvane2…';
+    status.className = '';
+    status.hidden = false;
+  }
+
+  retry.addEventListener('click', function () {
+    if (again === null) return;
+    const tryAgain = again;
+    again = null;
+    loading();
+    tryAgain();
+  });
 
   if (location.protocol === 'file:') {
     return cannotRun('korvane2 cannot run from a file opened in the browser: browsers do not let such a page ' +
@@ -27,111 +57,209 @@
     return cannotRun('korvane2 cannot run in this browser: it runs as WebAssembly, which this browser lacks or ' +
                      'has turned off. Any current browser runs it, with WebAssembly allowed.');
   }
-  if (typeof Terminal !== 'function' || typeof korvane2 !== 'function') {
-    return cannotRun('korvane2 could not load its files (' + (typeof Terminal !== 'function' ? 'xterm.js'
-                     : 'korvane2.js') + '). Copy the page\'s whole folder again. ' + serve);
+
+  // The page's scripts that did not come (the network failed while the page loaded): fetched again, in order.
+  function scripts() {
+    const missing = [];
+    if (typeof Terminal !== 'function') missing.push('xterm.js');
+    if (typeof korvane2 !== 'function') missing.push('korvane2.js');
+    return missing;
   }
-
-  const term = new Terminal({
-    cols: 80,
-    rows: 25,
-    scrollback: 0,
-    convertEol: true,  // the program's \n starts a new line at its first column, as a terminal's driver does
-    // The program's light grey on black (palette entries 7 and 0), which are also the terminal's own colours.
-    theme: {background: '#000000', foreground: '#aaaaaa', black: '#000000', white: '#aaaaaa'},
-  });
-  term.open(box);
-
-  // The whole terminal fits the room the window gives, in both directions: its font grows or shrinks until its
-  // 80 columns fill the width or its 25 rows the height, with a line kept below it for what the page says. The
-  // room is the visual viewport unzoomed (a pinch zooms over it), which a phone's keyboard makes smaller. The
-  // terminal's size grows in proportion to its font, but for the rounding of its cells to whole pixels: one
-  // step scales it, a few more take it back inside.
-  function fit() {
-    const screen = box.querySelector('.xterm-screen');
-    if (screen === null || box.hidden) return;
-    const view = window.visualViewport;
-    const body = getComputedStyle(document.body);
-    const below = 2.5 * parseFloat(body.fontSize);
-    const roomWidth = (view ? view.width * view.scale : document.documentElement.clientWidth) -
-                      parseFloat(body.paddingLeft) - parseFloat(body.paddingRight);
-    const roomHeight = (view ? view.height * view.scale : window.innerHeight) - below;
-    let size = term.options.fontSize;
-    for (let step = 0; step < 8; ++step) {
-      const outer = box.getBoundingClientRect();
-      const shown = screen.getBoundingClientRect();
-      const aside = outer.width - shown.width, above = outer.top + window.scrollY;
-      const ratio = Math.min((roomWidth - aside) / shown.width,
-                             (roomHeight - above - (outer.height - shown.height)) / shown.height);
-      if (ratio >= 1 && (ratio < 1.03 || step > 0)) return;
-      size = Math.max(1, step === 0 ? size * ratio : size * Math.min(ratio, 0.98));
-      term.options.fontSize = size;
+  function loadScripts(names, done) {
+    if (names.length === 0) return done();
+    const script = document.createElement('script');
+    script.src = names[0] + '?again=' + Date.now();
+    script.onload = function () { loadScripts(names.slice(1), done); };
+    script.onerror = function () { done(); };
+    document.body.appendChild(script);
+  }
+  function start() {
+    const missing = scripts();
+    if (missing.length > 0) {
+      return cannotRun('korvane2 could not load its files (' + missing.join(', ') + '): the network failed, or ' +
+                       'the site is not answering. Check the connection, then try again.',
+                       function () { loadScripts(missing, start); });
     }
+    begin();
   }
-  fit();
-  window.addEventListener('resize', fit);
-  if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
 
-  // The program's code, fetched and compiled on the first run and kept for every later one. Any host serves it
-  // this way, whatever type it gives a .wasm.
-  let compiled = null;
-  function program() {
-    if (compiled === null) {
-      compiled = fetch('korvane2.wasm').then(function (response) {
-        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-        return response.arrayBuffer();
-      }, function (error) {
-        throw new Error(String(error.message || error));
-      }).then(function (bytes) {
-        return WebAssembly.compile(bytes).catch(function (error) {
-          throw Object.assign(new Error(String(error.message || error)), {compiling: true});
+  function begin() {
+    const term = new Terminal({
+      cols: 80,
+      rows: 25,
+      scrollback: 0,
+      convertEol: true,  // the program's \n starts a new line at its first column, as a terminal's driver does
+      // The program's light grey on black (palette entries 7 and 0), which are also the terminal's own colours.
+      theme: {background: '#000000', foreground: '#aaaaaa', black: '#000000', white: '#aaaaaa'},
+    });
+    term.open(box);
+    box.classList.add('running');  // the first screen, while it is shown, lies over the terminal
+
+    // The whole terminal fits the room the window gives, in both directions: its font grows or shrinks until its
+    // 80 columns fill the width or its 25 rows the height of the view, which the line below it and the footer
+    // leave of the window. The window is the visual viewport unzoomed (a pinch zooms over it), which a phone's
+    // keyboard makes smaller; but an opened keyboard does not shrink the text: on a touch screen a window that
+    // only got shorter keeps the size of text it had, and its rows scroll, the cursor kept in view. The text is
+    // then made larger by the page's own control (twice the fitted size) and by the browser's zoom, where the page
+    // can tell it (the pixel ratio grown since the page opened): zoomed, the text is the zoom times the fitted
+    // size, and never smaller than it was unzoomed. The view then follows the cursor. The terminal's size grows in
+    // proportion to its font, but for the rounding of its cells to whole pixels: from the same first size, one
+    // step scales it, a few more take it back inside.
+    const touch = window.matchMedia('(pointer: coarse)');
+    const openedRatio = window.devicePixelRatio || 1;
+    let enlarged = false;
+    let unzoomed = 0;  // the fitted size at the zoom the page opened with
+    let tallest = {width: -1, height: 0};  // the tallest window of this width, on a touch screen
+    function fitted(screen, roomWidth, roomHeight) {
+      let size = 16;
+      term.options.fontSize = size;
+      for (let step = 0; step < 8; ++step) {
+        const outer = box.getBoundingClientRect();
+        const shown = screen.getBoundingClientRect();
+        const ratio = Math.min((roomWidth - (outer.width - shown.width)) / shown.width,
+                               (roomHeight - (outer.height - shown.height)) / shown.height);
+        if (ratio >= 1 && (ratio < 1.03 || step > 0)) break;
+        size = Math.max(1, step === 0 ? size * ratio : size * Math.min(ratio, 0.98));
+        term.options.fontSize = size;
+      }
+      return size;
+    }
+    function fit() {
+      const screen = box.querySelector('.xterm-screen');
+      if (screen === null || box.hidden) return;
+      const visual = window.visualViewport;
+      const width = visual ? visual.width * visual.scale : document.documentElement.clientWidth;
+      const height = visual ? visual.height * visual.scale : window.innerHeight;
+      document.body.style.height = height + 'px';
+      if (!touch.matches || Math.abs(width - tallest.width) > 1 || height > tallest.height) {
+        tallest = {width: width, height: height};
+      }
+      const size = fitted(screen, view.clientWidth, view.clientHeight + (tallest.height - height));
+      const zoom = (window.devicePixelRatio || 1) / openedRatio;
+      if (zoom <= 1) unzoomed = size;
+      const wanted = (zoom > 1 ? Math.max(size * zoom, unzoomed) : size) * (enlarged ? 2 : 1);
+      if (wanted !== size) term.options.fontSize = wanted;
+      if (firstScreen.isConnected) {
+        const row = screen.getBoundingClientRect().height / term.rows;
+        firstScreen.style.fontSize = wanted + 'px';
+        firstScreen.style.lineHeight = row + 'px';
+        firstScreen.style.height = (row * term.rows) + 'px';
+      }
+      follow();
+    }
+
+    // Where the terminal is larger than its view, the view shows the cursor's cell, and as much as it can of the
+    // rows above it and of the line to its left: the prompt row, the answer above the menu where it fits, and the
+    // typed line up to the cursor, panning sideways as the line grows.
+    function follow() {
+      const screen = box.querySelector('.xterm-screen');
+      if (screen === null) return;
+      const shown = screen.getBoundingClientRect();
+      const outer = box.getBoundingClientRect();
+      const cell = {width: shown.width / term.cols, height: shown.height / term.rows};
+      const buffer = term.buffer.active;
+      const left = shown.left - outer.left;
+      const top = shown.top - outer.top;
+      const right = left + (buffer.cursorX + 2) * cell.width;
+      const bottom = top + (buffer.cursorY + 1) * cell.height;
+      view.scrollLeft = Math.max(0, Math.min(right - view.clientWidth, view.scrollWidth - view.clientWidth));
+      view.scrollTop = Math.max(0, Math.min(bottom + 4 - view.clientHeight, view.scrollHeight - view.clientHeight));
+    }
+    term.onRender(follow);
+
+    fit();
+    window.addEventListener('resize', fit);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
+    larger.addEventListener('click', function () {
+      enlarged = !enlarged;
+      larger.setAttribute('aria-pressed', String(enlarged));
+      fit();
+    });
+
+    // The program's code, fetched and compiled on the first run and kept for every later one. Any host serves it
+    // this way, whatever type it gives a .wasm.
+    let compiled = null;
+    function program() {
+      if (compiled === null) {
+        compiled = fetch('korvane2.wasm').then(function (response) {
+          if (!response.ok) {
+            throw Object.assign(new Error(response.status + ' ' + response.statusText), {answered: true});
+          }
+          return response.arrayBuffer();
+        }).then(function (bytes) {
+          return WebAssembly.compile(bytes).catch(function (error) {
+            throw Object.assign(new Error(String(error.message || error)), {compiling: true});
+          });
         });
+      }
+      return compiled;
+    }
+
+    function failed(error) {
+      compiled = null;  // the next try fetches it again
+      if (error.compiling) {
+        cannotRun('korvane2 could not start: its program, korvane2.wasm, came damaged or is not WebAssembly (' +
+                  error.message + '). Try again later.', started);
+      } else if (error.answered) {
+        cannotRun('korvane2 could not load its program, korvane2.wasm: the site answered ' + error.message +
+                  '. Try again later.', started);
+      } else {
+        cannotRun('korvane2 could not load its program, korvane2.wasm: the network failed (' +
+                  String(error.message || error) + '). Check the connection, then try again.', started);
+      }
+    }
+
+    // A run of the program: a new instance of the module, with memory and state of its own, in the cleared
+    // terminal, which the run before lets go first. It resolves once the program waits for its first line, its
+    // menu written. What was typed before the first run, into the first screen's line, is the run's first input.
+    let current = null;  // the run that has the terminal: the module's instance, which its host completes
+    function run() {
+      if (current !== null && current.dispose) current.dispose();
+      document.getElementById('ended').hidden = true;
+      term.reset();
+      current = {
+        terminal: term,
+        instantiateWasm: function (imports, receive) {
+          program().then(function (module) {
+            return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
+          }).catch(failed);
+          return {};  // the exports come later, through receive
+        },
+      };
+      const running = korvane2(current);
+      const early = document.getElementById('early');
+      if (early !== null) {
+        const typed = early.value;
+        early.remove();
+        if (typed !== '') term.input(typed, true);
+      }
+      return running;
+    }
+
+    // The runtime ends the program by throwing its exit status out of the program's last read: that is no error.
+    window.addEventListener('unhandledrejection', function (event) {
+      if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
+    });
+    document.getElementById('again').addEventListener('click', run);
+
+    // The first run, and every try again after something kept it from starting. Once the program's menu is on
+    // the screen, the page's own copy of it goes.
+    function started() {
+      fit();
+      run().then(function () {
+        status.hidden = true;
+        term.write('', function () {
+          requestAnimationFrame(function () { firstScreen.remove(); });
+        });
+        // Once the program runs, the browser keeps the site's files for the next start, with or without a network.
+        if ('serviceWorker' in navigator) navigator.serviceWorker.register('service-worker.js').catch(function () {});
+      }, function (error) {
+        cannotRun('korvane2 stopped before its first menu (' + String(error && error.message || error) + '). ' +
+                  'Try again later.', started);
       });
     }
-    return compiled;
+    started();
   }
 
-  function failed(error) {
-    compiled = null;  // the next try fetches it again
-    if (error.compiling) {
-      cannotRun('korvane2 could not start: its program, korvane2.wasm, is damaged or is not WebAssembly (' +
-                error.message + '). Copy the page\'s whole folder again. ' + serve);
-    } else {
-      cannotRun('korvane2 could not load its program, korvane2.wasm (' + error.message + '). ' + serve);
-    }
-  }
-
-  // A run of the program: a new instance of the module, with memory and state of its own, in the cleared
-  // terminal, which the run before lets go first. It resolves once the program waits for its first line, its
-  // menu written.
-  let current = null;  // the run that has the terminal: the module's instance, which its host completes
-  function run() {
-    if (current !== null && current.dispose) current.dispose();
-    document.getElementById('ended').hidden = true;
-    term.reset();
-    current = {
-      terminal: term,
-      instantiateWasm: function (imports, receive) {
-        program().then(function (module) {
-          return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
-        }).catch(failed);
-        return {};  // the exports come later, through receive
-      },
-    };
-    return korvane2(current);
-  }
-
-  // The runtime ends the program by throwing its exit status out of the program's last read: that is no error.
-  window.addEventListener('unhandledrejection', function (event) {
-    if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
-  });
-  document.getElementById('again').addEventListener('click', run);
-
-  run().then(function () {
-    status.hidden = true;
-    // Once the program runs, the browser keeps the site's files for the next start, with or without a network.
-    if ('serviceWorker' in navigator) navigator.serviceWorker.register('service-worker.js').catch(function () {});
-  }, function (error) {
-    cannotRun('korvane2 stopped before its first menu (' + String(error && error.message || error) + '). ' + serve);
-  });
+  start();
 })();

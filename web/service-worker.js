@@ -16,15 +16,15 @@ async function digest(bytes) {
 }
 
 // A file of this build. The page has just downloaded most of them, and the browser keeps them: the worker takes
-// the browser's copy (index.html, also under the site's address without a file name, which is how the page is
-// mostly opened), or else the network's, past the browser's copy. Only bytes whose digest is this build's are
+// the browser's copy, stale or not (index.html also under the site's address without a file name, which is how
+// the page is mostly opened), or one download that it shares with the page's where that is under way (the
+// browser's icon); else the network's, past the browser's copy. Only bytes whose digest is this build's are
 // kept: what the browser held of an earlier build, or a server half way through an update, is never taken for
 // this one. When the network's bytes are not this build's either, the install fails, and the worker before
 // stays.
 async function take(file) {
-  const held = file === 'index.html' ? ['./', file] : [file];
-  const ways = held.map(function (address) { return {address: address, cache: 'only-if-cached'}; });
-  ways.push({address: file, cache: 'reload'});
+  const ways = [{address: file, cache: 'force-cache'}, {address: file, cache: 'reload'}];
+  if (file === 'index.html') ways.unshift({address: './', cache: 'only-if-cached'});
   for (const way of ways) {
     let response;
     try {

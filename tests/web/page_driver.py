@@ -386,11 +386,12 @@ FITS = """(() => {
   const page = document.documentElement;
   const wide = page.scrollWidth > page.clientWidth;
   answer.push('sideways: ' + (wide ? `scrolls, ${page.scrollWidth} in ${page.clientWidth}` : 'fits'));
-  // Filled: what is left beside it, or below it and the line kept for what the page says, is a small part.
+  // Filled: what is left beside it or below it, of the room the page gives it (what the line below it and the
+  // footer leave of the window), is a small part.
   const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
-  const line = 3 * parseFloat(getComputedStyle(document.body).fontSize);
-  const right = view.offsetLeft + view.width - screen.right;
-  const below = view.offsetTop + view.height - screen.bottom - line;
+  const room = document.getElementById('view').getBoundingClientRect();
+  const right = Math.min(room.right, view.offsetLeft + view.width) - screen.right;
+  const below = Math.min(room.bottom, view.offsetTop + view.height) - screen.bottom;
   answer.push('room: ' + (right <= 0.1 * view.width || below <= 0.1 * view.height ? 'filled'
                           : `${Math.round(right)} px left beside it, ${Math.round(below)} below`));
   return answer;
@@ -482,6 +483,52 @@ CACHED_BYTES = """navigator.serviceWorker.ready.then(async () => {
   return answer;
 })"""
 
+
+# In the page: whether each text of the terminal, and its cursor, can be seen: within the terminal's view and the
+# visual viewport; then whether the page fits its window (no scrolling either way) and its footer can be seen.
+SEEN = """(async (texts) => {
+  await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));  // what was typed, drawn
+  const visual = visualViewport;
+  const room = document.getElementById('view').getBoundingClientRect();
+  const left = Math.max(room.left, visual.offsetLeft), top = Math.max(room.top, visual.offsetTop);
+  const right = Math.min(room.right, visual.offsetLeft + visual.width);
+  const bottom = Math.min(room.bottom, visual.offsetTop + visual.height);
+  const inside = r => r.width > 0 && r.left >= left - 0.5 && r.top >= top - 0.5 && r.right <= right + 0.5 &&
+                      r.bottom <= bottom + 0.5;
+  const where = r => `outside, ${Math.round(r.left)},${Math.round(r.top)} to ${Math.round(r.right)},` +
+                     `${Math.round(r.bottom)} in ${Math.round(left)},${Math.round(top)} to ${Math.round(right)},` +
+                     `${Math.round(bottom)}`;
+  const rows = [...document.querySelectorAll('.xterm-rows > div')];
+  const answer = [];
+  for (const text of texts) {
+    const row = rows.find(r => r.textContent.replace(/\u00a0/g, ' ').includes(text));
+    if (row === undefined) { answer.push(text + ': not shown'); continue; }
+    const range = document.createRange();
+    const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+    const at = row.textContent.replace(/\u00a0/g, ' ').indexOf(text), end = at + text.length;
+    for (let node, seen = 0; (node = walker.nextNode()) !== null; seen += node.textContent.length) {
+      const length = node.textContent.length;
+      if (seen <= at && at < seen + length) range.setStart(node, at - seen);
+      if (seen < end && end <= seen + length) range.setEnd(node, end - seen);
+    }
+    const box = range.getBoundingClientRect();
+    answer.push(text + ': ' + (inside(box) ? 'inside' : where(box)));
+    // and whether its row is in view, though the text may not be seen across
+    const row_in = box.top >= top - 0.5 && box.bottom <= bottom + 0.5;
+    answer.push(text + "'s row: " + (row_in ? 'in view' : 'not in view'));
+  }
+  const cursor = document.querySelector('.xterm-rows .xterm-cursor');
+  answer.push('cursor: ' + (cursor === null ? 'not shown' : inside(cursor.getBoundingClientRect()) ? 'inside'
+                            : where(cursor.getBoundingClientRect())));
+  const page = document.scrollingElement;
+  answer.push('page: ' + (page.scrollHeight > page.clientHeight || page.scrollWidth > page.clientWidth
+                          ? `scrolls, ${page.scrollWidth}x${page.scrollHeight} in ${page.clientWidth}x${page.clientHeight}`
+                          : 'fits'));
+  const footer = document.querySelector('footer').getBoundingClientRect();
+  answer.push('footer: ' + (footer.top >= visual.offsetTop - 0.5 && footer.bottom <= visual.offsetTop + visual.height + 0.5
+                            ? 'inside' : 'outside'));
+  return answer;
+})(%s)"""
 
 # In the page: the colours of the terminal's text, its cursor and its selection, by the system's names for them
 # where they are the system's colours (high contrast).
@@ -637,8 +684,11 @@ def main():
                                            source="delete window.WebAssembly;")["identifier"]
                 url = "file://" + os.path.abspath(os.path.join(site, "index.html")) if argument == "file" else address
                 browser.call("Page.navigate", url=url)
-                until(lambda: browser.evaluate("document.readyState === 'complete' && location.href === %s"
-                                               % json.dumps(url)), "page loaded")
+                # "early": once the page's own text is there, its scripts perhaps still on their way
+                loaded = "document.getElementById('early') !== null" if argument == "early" else \
+                    "document.readyState === 'complete'"
+                until(lambda: browser.evaluate("%s && location.href === %s" % (loaded, json.dumps(url))),
+                      "page loaded")
                 if without is not None:
                     browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=without)
             elif command == "serve":
@@ -717,6 +767,16 @@ def main():
                     answer = ["no button " + argument]
             elif command == "same":
                 answer = ["same page" if browser.evaluate("window.korvane2Before === true") else "reloaded"]
+            elif command == "text":  # the terminal's font size in CSS pixels and in the device's
+                answer = [browser.evaluate("(() => { const size = parseFloat(getComputedStyle(document.querySelector("
+                                           "'.xterm-rows')).fontSize); return 'font ' + size.toFixed(1) + ' device ' "
+                                           "+ (size * devicePixelRatio).toFixed(1); })()")]
+            elif command == "seen":  # TEXT|TEXT...: each text's place, and the page's
+                answer = browser.evaluate(SEEN % json.dumps([t for t in argument.split("|") if t]))
+            elif command == "first":  # the first screen the page shows from its own text, line by line behind "|"
+                shown = browser.evaluate("(() => { const e = document.getElementById('first-screen'); "
+                                         "return e === null ? null : e.textContent; })()")
+                answer = ["none"] if shown is None else ["|" + line for line in shown.split("\n")]
             elif command == "drop":
                 answer = [browser.evaluate(DROP)]
             elif command == "manifest":

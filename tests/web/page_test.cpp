@@ -474,7 +474,10 @@ TEST_F(WebPage, WholeTerminalFitsEveryWindow) {
 
 TEST_F(WebPage, PromptStaysInViewWhenAKeyboardTakesTheLowerHalf) {
     // The page asks for the window's contents to be resized under a keyboard, and the window shrinks; a browser
-    // that does not (Safari) shrinks the visual viewport alone.
+    // that does not (Safari) shrinks the visual viewport alone. The text keeps its size, and the rows scroll:
+    // the prompt and the cursor are in view, not always the menu's top.
+    const std::vector<std::string> prompt_in_view = {"( example: 112.345b ):: inside", "cursor: inside",
+                                                     "sideways: fits"};
     for (const char* phone : {"390 844 3 mobile", "844 390 3 mobile"}) {
         for (const bool window_shrinks : {true, false}) {
             page->command(std::string("viewport ") + phone);
@@ -488,7 +491,9 @@ TEST_F(WebPage, PromptStaysInViewWhenAKeyboardTakesTheLowerHalf) {
             } else {
                 page->command("keyboard " + std::to_string(height / 2));
             }
-            EXPECT_EQ(page->command("fits"), whole_in_view)
+            const std::vector<std::string> fits = page->command("fits");
+            ASSERT_EQ(fits.size(), whole_in_view.size());
+            EXPECT_EQ(std::vector<std::string>(fits.begin() + 2, fits.begin() + 5), prompt_in_view)
                 << phone << ", its lower half a keyboard, " << (window_shrinks ? "the window" : "the visual viewport")
                 << " shrunk";
             enter("45b");
@@ -647,9 +652,13 @@ TEST_F(WebPageStarting, SaysWhyItCannotRunAndHowToServeIt) {
          "korvane2 cannot run from a file opened in the browser: browsers do not let such a page load its program "
          "(korvane2.wasm).",
          serve},
-        {"missing", "open", "korvane2 could not load its program, korvane2.wasm (404 File not found).", serve},
-        {"broken", "open", "korvane2 could not start: its program, korvane2.wasm, is damaged or is not WebAssembly (",
-         "). Copy the page's whole folder again." + serve},
+        // A served page speaks to a visitor, who can try again, not to whoever serves it.
+        {"missing", "open", "korvane2 could not load its program, korvane2.wasm: the site answered 404 File not "
+         "found. Try again later.", ""},
+        {"cut", "open", "korvane2 could not load its program, korvane2.wasm: the network failed (",
+         "). Check the connection, then try again."},
+        {"broken", "open", "korvane2 could not start: its program, korvane2.wasm, came damaged or is not WebAssembly (",
+         "). Try again later."},
         {"as is", "open nowasm",
          "korvane2 cannot run in this browser: it runs as WebAssembly, which this browser lacks or has turned off. "
          "Any current browser runs it, with WebAssembly allowed.",

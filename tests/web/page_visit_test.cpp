@@ -59,7 +59,7 @@ protected:
     // without caching headers, the browser's cache off as in the other page tests.
     void TearDown() override {
         for (const char* line : {"online", "site as built", "caching off", "http off", "media off", "viewport off",
-                                 "serve korvane2.wasm as is", "serve index.html as is"}) {
+                                 "serve korvane2.wasm as is", "serve index.html as is", "serve xterm.js as is"}) {
             page->command(line);
         }
         page->command("problems");  // the failing requests some of these tests make on purpose
@@ -104,6 +104,16 @@ protected:
             }
             if (names == expected || std::chrono::steady_clock::now() > end) return names;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    // What the page says, once its first line begins with `start`, or after the deadline.
+    static Lines status_once(const std::string& start) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            Lines said = page->command("status");
+            if ((!said.empty() && begins(said[0], start)) || std::chrono::steady_clock::now() > end) return said;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
 
@@ -227,6 +237,199 @@ TEST_F(Visit, HighContrastShowsTheCursorAndTheSelection) {
             << scheme;
     }
     page->command("media off");
+}
+
+// What the page says when something keeps the program from starting, in a visitor's words (no advice on serving
+// the page, which is only for a page opened as a file), and its "Try again", which starts the program in the same
+// page once the files come.
+TEST_F(Visit, AFailedStartSaysWhatFailedAndTriesAgainWithoutAReload) {
+    const struct {
+        const char* file;
+        const char* how;  // how the server answers it the first time
+        std::string says;
+    } cases[] = {
+        {"korvane2.wasm", "cut", "korvane2 could not load its program, korvane2.wasm: the network failed ("},
+        {"korvane2.wasm", "missing",
+         "korvane2 could not load its program, korvane2.wasm: the site answered 404 File not found. Try again later."},
+        {"korvane2.wasm", "broken", "korvane2 could not start: its program, korvane2.wasm, came damaged or is not "
+                                    "WebAssembly ("},
+        {"xterm.js", "cut", "korvane2 could not load its files (xterm.js): the network failed, or the site is not "
+                            "answering. Check the connection, then try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.how);
+        page->command("forget");
+        page->command(std::string("serve ") + c.file + " " + c.how);
+        page->command("open");
+        Lines said = status_once("status korvane2 could not");
+        ASSERT_EQ(said.size(), 2u);
+        EXPECT_TRUE(begins(said[0], "status " + c.says)) << said[0];
+        EXPECT_EQ(said[0].find("http.server"), std::string::npos) << said[0];
+        EXPECT_EQ(said[1], "terminal hidden");
+        page->command(std::string("serve ") + c.file + " as is");
+        EXPECT_EQ(page->command("press Try again"), Lines{});
+        expect_menu();
+        EXPECT_EQ(page->command("status"), Lines{"terminal shown"});
+        EXPECT_EQ(page->command("same"), Lines{"same page"});
+        enter("112.345b");
+        expect_answer(bristol_112);
+    }
+}
+
+// The windows of the size people use, a phone turned either way and a desktop at 200% zoom: the page fits
+// exactly, with nothing to scroll and its footer in view, while the program runs and after its end.
+TEST_F(Visit, NoWindowScrolls) {
+    for (const char* window : {"1280 800 1 desktop", "1440 900 1 desktop", "1366 768 1 desktop", "1920 1080 1 desktop",
+                               "640 400 2 desktop", "320 640 2 mobile", "390 844 3 mobile", "844 390 3 mobile"}) {
+        SCOPED_TRACE(window);
+        page->command(std::string("viewport ") + window);
+        page->command("load");
+        expect_menu();
+        EXPECT_EQ(page->command("seen"), (Lines{"cursor: inside", "page: fits", "footer: inside"}));
+        enter("q");
+        expect_screen(rows_of({}), -1, -1);
+        EXPECT_EQ(page->command("seen"), (Lines{"cursor: not shown", "page: fits", "footer: inside"}));
+    }
+}
+
+// The terminal's font size, CSS pixels and the device's.
+struct Text {
+    double css = 0, device = 0;
+};
+Text text_size(Page* page) {
+    Text size;
+    const Lines said = page->command("text");
+    if (said.size() == 1) std::sscanf(said[0].c_str(), "font %lf device %lf", &size.css, &size.device);
+    return size;
+}
+
+// The page's own control makes the text twice the fitted size, in every window; the view then follows the
+// cursor: the typed line up to the cursor in view however long it grows, sideways too, and the answer.
+TEST_F(Visit, LargerTextIsTwiceTheFittedSizeAndTheViewFollowsTheCursor) {
+    const struct {
+        const char* viewport;
+        bool answer_in_view;  // whether the answer's row fits above the prompt's in the enlarged view
+    } windows[] = {
+        {"1280 800 1 desktop", false}, {"320 640 2 mobile", true}, {"390 844 3 mobile", true},
+        {"844 390 3 mobile", false},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.viewport);
+        page->command(std::string("viewport ") + w.viewport);
+        page->command("load");
+        expect_menu();
+        const Text fitted = text_size(page);
+        EXPECT_EQ(page->command("press Larger text"), Lines{});
+        const Text larger = text_size(page);
+        EXPECT_GE(larger.css, 2 * fitted.css - 0.1) << fitted.css << " px fitted, " << larger.css << " px larger";
+        std::printf("%s: %.1f px fitted, %.1f px larger (%.1f device px)\n", w.viewport, fitted.css, larger.css,
+                    larger.device);
+        page->command("type 112.3");
+        EXPECT_EQ(page->command("seen 112.3"), (Lines{"112.3: inside", "112.3's row: in view", "cursor: inside",
+                                                     "page: fits", "footer: inside"}));
+        page->command("type 45b");
+        page->command("key Enter");
+        expect_answer(bristol_112);
+        // The prompt's row in view, and the answer's where the two fit; across, the cursor.
+        const Lines seen = page->command("seen At Bristol|SPEED IN MPH");
+        ASSERT_EQ(seen.size(), 7u);
+        if (w.answer_in_view) {
+            EXPECT_EQ(seen[1], "At Bristol's row: in view");
+        }
+        EXPECT_EQ(seen[3], "SPEED IN MPH's row: in view");
+        EXPECT_EQ(Lines(seen.begin() + 4, seen.end()), (Lines{"cursor: inside", "page: fits", "footer: inside"}));
+        // A long line, wrapped: what was typed last, and the cursor after it.
+        page->command("type 000000000000000000000000000000000000000000000000000000000001");
+        EXPECT_EQ(page->command("seen 0000000001"), (Lines{"0000000001: inside", "0000000001's row: in view",
+                                                          "cursor: inside", "page: fits", "footer: inside"}));
+        EXPECT_EQ(page->command("press Larger text"), Lines{});
+        EXPECT_NEAR(text_size(page).css, fitted.css, 0.1) << "back to the fitted size";
+    }
+}
+
+// Zoomed in, the text grows: at 200% twice the size the page fits at that window, larger on the screen than at
+// 100%, and at 400% larger still, its cursor in view.
+TEST_F(Visit, ZoomEnlargesTheText) {
+    page->command("viewport 640 400 2 desktop");
+    page->command("load");
+    const Text fitted_at_200 = text_size(page);  // a window of that size, as the page finds it unzoomed
+    page->command("viewport 1280 800 1 desktop");
+    page->command("load");
+    expect_menu();
+    const Text at_100 = text_size(page);
+    page->command("viewport 640 400 2 desktop");
+    const Text at_200 = text_size(page);
+    page->command("viewport 320 200 4 desktop");
+    const Text at_400 = text_size(page);
+    std::printf("zoom: %.1f device px at 100%%, %.1f at 200%%, %.1f at 400%%\n", at_100.device, at_200.device,
+                at_400.device);
+    EXPECT_GE(at_200.css, 2 * fitted_at_200.css - 0.1);
+    EXPECT_GT(at_200.device, at_100.device);
+    EXPECT_GT(at_400.device, at_200.device);
+    EXPECT_EQ(page->command("seen"), (Lines{"cursor: inside", "page: fits", "footer: inside"}));
+}
+
+// A phone's keyboard, opened, leaves the text its size: the rows scroll, the prompt and the cursor in view.
+TEST_F(Visit, AnOpenedKeyboardKeepsTheTextsSize) {
+    for (const char* phone : {"390 844 3 mobile", "844 390 3 mobile"}) {
+        for (const bool window_shrinks : {true, false}) {
+            SCOPED_TRACE(std::string(phone) + (window_shrinks ? ", the window shrunk" : ", the visual viewport"));
+            page->command(std::string("viewport ") + phone);
+            page->command("load");
+            expect_menu();
+            const Text before = text_size(page);
+            page->command("type 112.3");
+            int width = 0, height = 0;
+            std::sscanf(phone, "%d %d", &width, &height);
+            if (window_shrinks) {
+                page->command("viewport " + std::to_string(width) + " " + std::to_string(height / 2) + " 3 mobile");
+            } else {
+                page->command("keyboard " + std::to_string(height / 2));
+            }
+            EXPECT_NEAR(text_size(page).css, before.css, 0.1);
+            EXPECT_EQ(page->command("seen SPEED IN MPH|112.3"),
+                      (Lines{"SPEED IN MPH: inside", "SPEED IN MPH's row: in view", "112.3: inside",
+                             "112.3's row: in view", "cursor: inside", "page: fits", "footer: inside"}));
+        }
+    }
+}
+
+// Until the program has drawn its first screen, the page shows it from its own text: the program's own, byte
+// for byte, as the terminal shows it once the program runs. What is typed meanwhile, before the page's scripts
+// have come or before the program's code has, is kept, in order, and answered once the program runs.
+TEST_F(Visit, TheFirstScreenComesWithThePageAndWhatIsTypedMeanwhileIsAnswered) {
+    for (const char* held : {"xterm.js", "korvane2.wasm"}) {
+        SCOPED_TRACE(std::string(held) + " held back");
+        page->command("forget");
+        page->command(std::string("serve ") + held + " held");
+        page->command("open early");
+        Lines first = page->command("first");
+        for (std::string& line : first) line.erase(0, 1);
+        EXPECT_EQ(first, menu_lines);
+        page->command(std::string("serve ") + held + " as is");
+        expect_menu();
+        for (std::string& line : first) {
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+        }
+        EXPECT_EQ(page->screen().rows, rows_of(first));
+    }
+    const std::string indy = report("Indy/Brickyard", "112.345", "80.716");
+    for (const char* held : {"xterm.js", "korvane2.wasm"}) {
+        SCOPED_TRACE(std::string(held) + " held back, typing");
+        page->command("forget");
+        page->command(std::string("serve ") + held + " held");
+        page->command("open early");
+        // A bare letter takes the speed before it: it is answered so only after the line before it.
+        enter("112.345b");
+        enter("i");
+        page->command("type 11");
+        page->command(std::string("serve ") + held + " as is");
+        Lines rows = menu_below(indy);
+        rows[menu_prompt_row + 1] = prompt + "11";
+        expect_screen(rows, prompt_end + 2, menu_prompt_row + 1);
+        enter("2.345b");
+        expect_answer(report("Bristol", "112.345", "17.987"));
+    }
 }
 
 }  // namespace
