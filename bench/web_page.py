@@ -1,21 +1,27 @@
 #!/usr/bin/python3
 """Web page benchmark: the page's weight, and the time from navigation to its first menu on the screen against a
 static page of the same bytes, alternating in one run in headless chromium with the cache off and past the
-service worker; then the start with no network at all, from what the service worker keeps.
+service worker, on a fast network (localhost) and on a phone's (562 ms round trip, 1.44 Mbit/s down, gzip
+served); then the start with no network at all, from what the service worker keeps.
 
 The static page is the real page (index.html, page.js, xterm.js and the rest) with the program replaced by a
 script as large as korvane2.js and korvane2.wasm together, which writes the program's first screen into the
-terminal that page.js hands it: the difference is the WebAssembly program, its start and its first output. "On
-the screen" is the first animation frame after the prompt is in the terminal's DOM, both pages timed alike,
-from the navigation's start (performance.now()).
+terminal that page.js hands it, and without the first screen that the page shows from its own text: the
+difference is the WebAssembly program, its start and its first output, against the page's own first screen.
+"On the screen" is the first animation frame after the prompt is in the page's DOM (in the terminal or in the
+page's own first screen), both pages timed alike, from the navigation's start (performance.now()).
 
-Usage: bench/web_page.py [--pairs N]      (Debian's python3, which has python3-websocket)
+Usage: bench/web_page.py [--pairs N] [--phone-pairs N] [--site DIR]   (Debian's python3, which has
+python3-websocket; DIR a built site other than build/web, to measure it as it is)
 """
 
 import argparse
 import gzip
+import http.server
 import json
+import mimetypes
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -28,16 +34,54 @@ import page_driver  # noqa: E402  the DevTools driver of the page tests
 
 SITE = os.path.join(common.TOP, "build", "web")
 
+# The phone's network, as DevTools emulates it: the round trip added to every request, bytes a second.
+PHONE = {"offline": False, "latency": 562, "downloadThroughput": 1.44e6 / 8, "uploadThroughput": 0.675e6 / 8}
+
 # Run in each page before its own scripts: the time of the first frame after the prompt has been written.
 FIRST_MENU = """(() => {
+  const prompt = '( example: 112.345b ):';
   const observer = new MutationObserver(() => {
     const rows = document.querySelector('.xterm-rows');
-    if (rows === null || !rows.textContent.includes('( example: 112.345b ):')) return;
+    const first = document.getElementById('first-screen');
+    if (!(rows !== null && rows.textContent.includes(prompt)) && !(first !== null && first.textContent.includes(prompt)))
+      return;
     observer.disconnect();
     requestAnimationFrame(() => { window.korvane2FirstMenu = performance.now(); });
   });
   observer.observe(document, {childList: true, subtree: true, characterData: true});
 })();"""
+
+
+class Gzipped(http.server.SimpleHTTPRequestHandler):
+    """Serves a folder as a static host does, each file gzipped for a browser that takes it so."""
+
+    def do_GET(self):
+        path = self.translate_path(self.path.split("?")[0])
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        try:
+            with open(path, "rb") as f:
+                body = f.read()
+        except OSError:
+            self.send_error(404, "File not found")
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", mimetypes.guess_type(path)[0] or "application/octet-stream")
+        if "gzip" in self.headers.get("Accept-Encoding", ""):
+            body = gzip.compress(body, 6, mtime=0)
+            self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+def serve_gzipped(folder):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), lambda *a: Gzipped(*a, directory=folder))
+    page_driver.threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
 
 
 def build():
@@ -71,6 +115,10 @@ def static_peer(site, folder):
     for name in os.listdir(site):
         if name not in program and name != "service-worker.js":
             shutil.copy(os.path.join(site, name), folder)
+    with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
+        page = f.read()
+    with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
+        f.write(re.sub(r'(<pre id="first-screen">)[^<]*', r"\1", page))
     script = ("function korvane2(run) {\n  run.terminal.write(%s);\n  return Promise.resolve(run);\n}\n"
               % json.dumps(first_screen))
     program_bytes = sum(os.path.getsize(os.path.join(site, n)) for n in program)
@@ -84,29 +132,52 @@ def time_to_first_menu(browser, address):
     return page_driver.until(lambda: browser.evaluate("window.korvane2FirstMenu"), "first menu") / 1000.0
 
 
+def alternate(browser, real, peer, pairs):
+    """The two pages' times to the first menu, one of each first unmeasured, then in pairs."""
+    time_to_first_menu(browser, real)
+    time_to_first_menu(browser, peer)
+    pages, statics = [], []
+    for _ in range(pairs):
+        pages.append(time_to_first_menu(browser, real))
+        statics.append(time_to_first_menu(browser, peer))
+    return pages, statics
+
+
+def report(network, pairs, pages, statics):
+    print(f"{network}: navigation to the first menu, medians of {pairs}: the page "
+          f"{common.median(pages) * 1000:.1f} ms, the static page {common.median(statics) * 1000:.1f} ms")
+    print("  ratio " + common.spread([a / b for a, b in zip(pages, statics)]))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--pairs", type=int, default=21)
+    parser.add_argument("--phone-pairs", type=int, default=7)
+    parser.add_argument("--site", default=None)
     args = parser.parse_args()
-    build()
+    site = args.site or SITE
+    if args.site is None:
+        build()
     print("korvane2 web page benchmark")
-    print("weight of build/web:")
-    weight(SITE)
+    print("weight of %s:" % os.path.relpath(site, common.TOP))
+    weight(site)
     with tempfile.TemporaryDirectory(prefix="korvane2-static.") as folder:
-        static_peer(SITE, folder)
-        real_server, peer_server = page_driver.serve(SITE), page_driver.serve(folder)
+        static_peer(site, folder)
+        real_server, peer_server = page_driver.serve(site), page_driver.serve(folder)
         real = "http://127.0.0.1:%d/" % real_server.server_address[1]
         peer = "http://127.0.0.1:%d/" % peer_server.server_address[1]
+        real_gzipped, peer_gzipped = serve_gzipped(site), serve_gzipped(folder)
         browser = page_driver.Browser()
         try:
             browser.call("Page.addScriptToEvaluateOnNewDocument", source=FIRST_MENU)
             browser.call("Network.setBypassServiceWorker", bypass=True)
-            time_to_first_menu(browser, real)  # one of each first, unmeasured
-            time_to_first_menu(browser, peer)
-            pages, statics = [], []
-            for _ in range(args.pairs):
-                pages.append(time_to_first_menu(browser, real))
-                statics.append(time_to_first_menu(browser, peer))
+            pages, statics = alternate(browser, real, peer, args.pairs)
+            browser.call("Network.emulateNetworkConditions", **PHONE)
+            phone_pages, phone_statics = alternate(
+                browser, "http://127.0.0.1:%d/" % real_gzipped.server_address[1],
+                "http://127.0.0.1:%d/" % peer_gzipped.server_address[1], args.phone_pairs)
+            browser.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                         uploadThroughput=-1)
             # Offline: once the worker keeps the site, nothing answers on the page's address.
             browser.call("Network.setBypassServiceWorker", bypass=False)
             time_to_first_menu(browser, real)
@@ -116,11 +187,10 @@ def main():
             offline = [time_to_first_menu(browser, real) for _ in range(args.pairs)]
         finally:
             browser.close()
-            real_server.shutdown()
-            peer_server.shutdown()
-    print(f"navigation to the first menu, medians of {args.pairs}: the page {common.median(pages) * 1000:.1f} ms, "
-          f"the static page {common.median(statics) * 1000:.1f} ms")
-    print("ratio " + common.spread([a / b for a, b in zip(pages, statics)]))
+            for server in (real_server, peer_server, real_gzipped, peer_gzipped):
+                server.shutdown()
+    report("fast network", args.pairs, pages, statics)
+    report("phone network (562 ms, 1.44 Mbit/s, gzip)", args.phone_pairs, phone_pages, phone_statics)
     print(f"offline, from the service worker's cache: median {common.median(offline) * 1000:.1f} ms, "
           f"{common.median(offline) / common.median(pages):.3f} of the page's online start")
 
