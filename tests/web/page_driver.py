@@ -6,7 +6,10 @@ Usage: page_driver.py SITE_DIR
 Serves SITE_DIR on a port of 127.0.0.1, starts chromium on about:blank, and then takes one command a line on its
 standard input; each answer is some lines and then the line "end" (or "error WHAT", and the driver ends):
 
-  load                 opens the page afresh and waits until its terminal is there
+  load [PATH]          opens the page afresh (at PATH of the site, else its address without a file name) and waits
+                       for the program's first menu on the terminal, within a start's own deadline: a page that
+                       does not start fails at once, saying what it was waiting for
+  start [PATH]         the same, answering "started in S s" or "not started within S s: waiting for WHAT"
   again [keyboard]     presses the page's button that starts the program again (with the mouse, or from the top
                        of the page by Tab and Enter), waits as load does, and says "same page", or "reloaded"
                        when the page was loaded afresh
@@ -37,11 +40,33 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   problems             every error and warning of the browser's console, and every failed request
   requests             the address of every request the page made
   kept                 "nothing" when the page keeps no cookie and no storage, else what it keeps
-  open [file|nowasm]   opens the page afresh past its service worker (from the site folder as a file, or in a
-                       browser without WebAssembly) and waits until it is loaded, not for its terminal
+  open [file|nowasm|early]
+                       opens the page afresh past its service worker (from the site folder as a file, or in a
+                       browser without WebAssembly) and waits until it is loaded, not for its terminal ("early":
+                       until its own text is there, its scripts perhaps not)
   serve FILE HOW       from now on the server answers FILE as it is ("as is"), not at all ("missing", 404),
-                       with bytes that are no WebAssembly ("broken"), only once told "as is" ("held"), or,
-                       for the service worker, as another build's, its cache named "... next-release"
+                       with bytes that are no WebAssembly ("broken"), only once told "as is" ("held"), by
+                       dropping the connection unanswered, as a failed network does ("cut"), for index.html with
+                       a policy that forbids compiling WebAssembly ("without wasm"), or, for the service worker,
+                       as another build's, its cache named "... next-release"
+  site DIR|as built    from now on the server answers from another build's folder, or the site's own again
+  caching on|off       whether every answer carries headers that let the browser keep it a year
+  http on|off|clear    the browser's own cache used (as a browser does) or not (as the tests have it), or cleared
+  forget               a first visit from here on: no worker, no cache, no storage, and nothing asked for yet
+  downloads            "PATH N": how often the server was asked for each path since "forget"
+  compare DIR          each file of the worker's caches ("CACHE FILE"), then "same" when it holds the bytes of
+                       DIR's file, else "not the bytes of DIR"
+  media NAME=VALUE...  the media features the browser reports (forced-colors=active, prefers-color-scheme=dark);
+                       "media off" gives its own back
+  contrast             the colours of the terminal's text, cursor and selection, by the system's names where they
+                       are the system's colours
+  press TEXT           clicks the page's shown button of that text ("no button TEXT" when there is none)
+  same                 "same page" when no load came since the last press, else "reloaded"
+  text                 "font CSS device PX": the terminal's font size in CSS pixels and the device's
+  seen [TEXT|TEXT...]  for each text of the terminal whether it can be seen (within the terminal's view and the
+                       visual viewport) and whether its row is in view; the cursor's; then "page: fits" when
+                       nothing scrolls, and whether the footer is in view
+  first                the first screen the page shows from its own text, line by line behind "|", or "none"
   status               what the page says below its terminal ("status" and the text; nothing when hidden),
                        and "terminal shown" or "terminal hidden"
   viewport W H SCALE mobile|desktop
