@@ -141,6 +141,7 @@
       if (wanted !== size) term.options.fontSize = wanted;
       if (firstScreen.isConnected) {
         const row = screen.getBoundingClientRect().height / term.rows;
+        firstScreen.style.width = screen.getBoundingClientRect().width + 'px';
         firstScreen.style.fontSize = wanted + 'px';
         firstScreen.style.lineHeight = row + 'px';
         firstScreen.style.height = (row * term.rows) + 'px';
@@ -227,13 +228,24 @@
         },
       };
       const running = korvane2(current);
+      // Until the program has drawn its first screen, typing goes on into the page's own copy, where it is seen.
+      const early = document.getElementById('early');
+      if (early !== null) early.focus();
+      return running;
+    }
+
+    // The program has drawn its first screen: what was typed into the page's copy is typed into the program's
+    // terminal, in order, before anything typed after, and the copy goes.
+    function handOver() {
       const early = document.getElementById('early');
       if (early !== null) {
         const typed = early.value;
+        const focused = document.activeElement === early;
         early.remove();
+        if (focused) term.focus();
         if (typed !== '') term.input(typed, true);
       }
-      return running;
+      firstScreen.remove();
     }
 
     // The runtime ends the program by throwing its exit status out of the program's last read: that is no error.
@@ -243,13 +255,15 @@
     document.getElementById('again').addEventListener('click', run);
 
     // The first run, and every try again after something kept it from starting. Once the program's menu is on
-    // the screen, the page's own copy of it goes.
+    // the screen, the page's own copy of it goes, and what was typed into it goes to the program.
     function started() {
       fit();
       run().then(function () {
-        status.hidden = true;
         term.write('', function () {
-          requestAnimationFrame(function () { firstScreen.remove(); });
+          requestAnimationFrame(function () {
+            handOver();
+            status.hidden = true;
+          });
         });
         // Once the program runs, the browser keeps the site's files for the next start, with or without a network.
         if ('serviceWorker' in navigator) navigator.serviceWorker.register('service-worker.js').catch(function () {});

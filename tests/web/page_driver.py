@@ -43,7 +43,7 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   open [file|nowasm|early]
                        opens the page afresh past its service worker (from the site folder as a file, or in a
                        browser without WebAssembly) and waits until it is loaded, not for its terminal ("early":
-                       until its own text is there, its scripts perhaps not)
+                       until its own first screen is there, its line with the keyboard, its scripts perhaps not)
   serve FILE HOW       from now on the server answers FILE as it is ("as is"), not at all ("missing", 404),
                        with bytes that are no WebAssembly ("broken"), only once told "as is" ("held"), by
                        dropping the connection unanswered, as a failed network does ("cut"), for index.html with
@@ -709,8 +709,9 @@ def main():
                                            source="delete window.WebAssembly;")["identifier"]
                 url = "file://" + os.path.abspath(os.path.join(site, "index.html")) if argument == "file" else address
                 browser.call("Page.navigate", url=url)
-                # "early": once the page's own text is there, its scripts perhaps still on their way
-                loaded = "document.getElementById('early') !== null" if argument == "early" else \
+                # "early": once the page's own text is there and its line has the keyboard, its scripts perhaps
+                # still on their way
+                loaded = "document.activeElement === document.getElementById('early')" if argument == "early" else \
                     "document.readyState === 'complete'"
                 until(lambda: browser.evaluate("%s && location.href === %s" % (loaded, json.dumps(url))),
                       "page loaded")
