@@ -30,6 +30,7 @@
     status.hidden = false;
     again = tryAgain || null;
     retry.hidden = again === null;
+    if (again !== null) retry.focus();
   }
 
   function loading() {
