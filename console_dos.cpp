@@ -5,14 +5,14 @@
 // Ctrl-C: DOS's own handling stays in force (on a PC's DOS a Ctrl-C read at the prompt calls int 23h, which ends
 // the program), but DOSBox never calls int 23h: it hands the program 03h as a typed byte, and a read of the
 // console returns only at Enter. So a line typed at the console is edited here, a key at a time, and a 03h there
-// ends the program at once, as a Ctrl-C waiting in the BIOS's keyboard buffer during the pause before the end
-// does: on a blank screen, with status 3 (Ctrl-C is character 3). A 03h in a file is a character like any other.
+// is reported to the core as an interruption, as a Ctrl-C waiting in the BIOS's keyboard buffer during the pause
+// before the end is; the core ends the program on a blank screen, with status 3. The keys typed ahead are dropped
+// first. A 03h in a file is a character like any other.
 //
 // Colours: with ANSI.SYS (built into DOSBox), text written through DOS comes out in ANSI's colour, which the user
 // may have set. The first clear asks for it, by writing a blank through DOS over a cell of 07h and reading the
 // cell back. When that colour is not 07h, the program writes its text through the video BIOS, in the 07h its
 // clears leave, and ANSI's colour stays the user's; the last clear blanks the screen in that colour.
-#include "console.h"
 #include "console_platform.h"
 #include "dos/dos.h"
 
@@ -21,7 +21,6 @@ namespace {
 // DOS's own colour, light grey on black, which every clear but the last leaves.
 constexpr std::uint8_t light_grey_on_black = 0x07;
 constexpr char ctrl_c = 0x03, ctrl_z = 0x1A, escape = 0x1B, backspace = 0x08, del = 0x7F, tab = 0x09;
-constexpr int ctrl_c_status = 3;
 
 // Asked once, at the first clear: whether the standard output is the screen, and the colour that DOS writes text
 // in there (ANSI's, or 07h without ANSI), which the last clear leaves.
@@ -38,18 +37,19 @@ bool ended_at_ctrl_z = false;
 bool at_line_start = true;
 std::size_t hidden = 0;
 
-[[noreturn]] void fail(const char* what, std::uint16_t error) {
+// DOS's error codes in words.
+const char* reason_for(std::uint16_t error) {
     switch (error) {
         case 0:  // DOS's way to say so: fewer bytes written
-            console_fail(what, "the disk is full");
+            return "the disk is full";
         case 5:
-            console_fail(what, "access denied");
+            return "access denied";
         case 6:
-            console_fail(what, "invalid handle");
+            return "invalid handle";
         default:
-            char reason[16];
+            static char reason[16];
             *dos::put_number(error, dos::put_text("DOS error ", reason)) = '\0';
-            console_fail(what, reason);
+            return reason;
     }
 }
 
@@ -104,13 +104,8 @@ bool ctrl_c_waiting() {
     return false;
 }
 
-// Ctrl-C: the keys typed ahead are dropped, so that DOS's prompt gets none of them, and the program ends on a
-// blank screen.
-[[noreturn]] void end_on_ctrl_c() {
-    dos::set_bios_word(0x1A, dos::bios_word(0x1C));
-    console_clear();
-    console_exit(ctrl_c_status);
-}
+// Ctrl-C: the keys typed ahead are dropped, so that DOS's prompt gets none of them.
+void drop_typed_ahead() { dos::set_bios_word(0x1A, dos::bios_word(0x1C)); }
 
 // A line typed at the console, edited as DOS edits one: each key echoed, Backspace taking back the last, Esc
 // the whole line, Enter ending it (with CR LF, as DOS's read of the console gives it), a key beyond DOS's 127
@@ -152,20 +147,22 @@ void take_back_last_key() {
     }
 }
 
-void edit_line() {
+// Returns false when the user typed Ctrl-C.
+bool edit_line() {
     typed = 0;
     for (;;) {
         const auto key = static_cast<char>(dos::read_key());
         if (key == 0) {
             dos::read_key();  // an arrow or a function key: its scan code, and nothing typed
         } else if (key == ctrl_c) {
-            end_on_ctrl_c();
+            drop_typed_ahead();
+            return false;
         } else if (key == '\r') {
             teletype('\r');
             teletype('\n');
             typed_line[typed++] = '\r';
             typed_line[typed++] = '\n';
-            return;
+            return true;
         } else if (key == backspace || key == del) {
             take_back_last_key();
         } else if (key == escape) {
@@ -179,14 +176,14 @@ void edit_line() {
     }
 }
 
-std::size_t read_console(char* buffer, std::size_t room) {
+platform::Read read_console(char* buffer, std::size_t room) {
     if (given == typed) {
-        edit_line();
+        if (!edit_line()) return {.interrupted = true};
         given = 0;
     }
     std::size_t n = 0;
     while (n < room && given < typed) buffer[n++] = typed_line[given++];
-    return n;
+    return {.length = n};
 }
 
 // Text for the screen through the video BIOS: CR, LF, BEL and Backspace as DOS's console treats them, a Tab as
@@ -205,57 +202,46 @@ void write_through_the_bios(const char* bytes, std::size_t length) {
 
 }  // namespace
 
-// The pause before the end (see console.h): a second by the BIOS clock, 18 ticks, from the first ask. The count
-// starts over at midnight: a clock that went back ends the pause too.
-bool console_pause_over() {
-    static bool pausing = false;
-    static std::uint32_t began = 0;
-    if (ctrl_c_waiting()) end_on_ctrl_c();
-    const std::uint32_t now = dos::ticks();
-    if (!pausing) {
-        pausing = true;
-        began = now;
-    }
-    return now < began || now - began >= 18;
-}
-
 namespace platform {
 
-void write_output(const char* bytes, std::size_t length) {
+const char* write_output(const char* bytes, std::size_t length) {
     // The core hands its text over in pieces of at most 1 KiB (those of its CR LF line ends), far below the
     // 64 KiB that one DOS write can take.
-    if (write_through_bios) return write_through_the_bios(bytes, length);
+    if (write_through_bios) {
+        write_through_the_bios(bytes, length);
+        return nullptr;
+    }
     std::uint16_t error = 0;
     const auto size = static_cast<std::uint16_t>(length);
     const long n = dos::write(dos::standard_output, bytes, size, &error);
-    if (n != size) fail("cannot write the standard output", n < 0 ? error : 0);
+    return n == size ? nullptr : reason_for(n < 0 ? error : 0);
 }
 
-std::size_t read_input(char* buffer, std::size_t room) {
-    if (ended_at_ctrl_z) return 0;
+Read read_input(char* buffer, std::size_t room) {
+    if (ended_at_ctrl_z) return {};
     if (input_is_console < 0) {
         const std::uint16_t info = dos::device_information(dos::standard_input);
         input_is_console = (info & dos::is_device) != 0 && (info & dos::console_input) != 0;
     }
-    std::size_t got = 0;
+    Read read;
     if (input_is_console != 0) {
-        got = read_console(buffer, room);
+        read = read_console(buffer, room);
     } else {
         std::uint16_t error = 0;
-        const long n = dos::read(dos::standard_input, buffer,
-                                 room > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(room), &error);
-        if (n < 0) fail("cannot read the standard input", error);
-        got = static_cast<std::size_t>(n);
+        const long n =
+            dos::read(dos::standard_input, buffer, room > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(room), &error);
+        if (n < 0) return {.failure = reason_for(error)};
+        read.length = static_cast<std::size_t>(n);
     }
-    for (std::size_t i = 0; i < got; ++i) {
+    for (std::size_t i = 0; i < read.length; ++i) {
         if (buffer[i] == ctrl_z && at_line_start) {
             ended_at_ctrl_z = true;
-            hidden = got - i;
-            return i;
+            hidden = read.length - i;
+            return {.length = i};
         }
         at_line_start = buffer[i] == '\n';
     }
-    return got;
+    return read;
 }
 
 void clear_screen(bool last) {
@@ -263,13 +249,13 @@ void clear_screen(bool last) {
         const std::uint16_t info = dos::device_information(dos::standard_output);
         output_is_console = (info & dos::is_device) != 0 && (info & dos::console_output) != 0;
         if (output_is_console != 0) {
-            console_flush();
+            core::flush();
             users_colour = colour_of_text_through_dos();
             write_through_bios = users_colour != light_grey_on_black;
         }
     }
     if (output_is_console == 0) return;
-    console_flush();  // the clear comes after everything printed before it
+    core::flush();  // the clear comes after everything printed before it
     // The text mode in force: its columns, and its last row (0 on the oldest BIOSes, which know only 25 rows).
     const std::uint16_t columns = dos::bios_word(0x4A);
     std::uint8_t last_row = dos::bios_byte(0x84);
@@ -282,6 +268,23 @@ void clear_screen(bool last) {
 }
 
 void show_output() {}  // the screen shows what DOS is given as it comes
+
+// The pause before the end: a second by the BIOS clock, 18 ticks, from the first ask. The count starts over at
+// midnight: a clock that went back ends the pause too. A Ctrl-C waiting in the keyboard buffer interrupts it.
+Pause pause_over() {
+    static bool pausing = false;
+    static std::uint32_t began = 0;
+    if (ctrl_c_waiting()) {
+        drop_typed_ahead();
+        return Pause::interrupted;
+    }
+    const std::uint32_t now = dos::ticks();
+    if (!pausing) {
+        pausing = true;
+        began = now;
+    }
+    return now < began || now - began >= 18 ? Pause::over : Pause::going_on;
+}
 
 void finish(std::size_t unread) {
     // A file is given back to the next reader right after the last byte taken, at the Ctrl-Z that ended it if one

@@ -27,8 +27,6 @@ void tell_terminal(const char* sequence, std::size_t length) {
     }
 }
 
-[[noreturn]] void fail(const char* what, int error) { console_fail(what, std::strerror(error)); }
-
 void wait_until_ready(int fd, short events) {
     pollfd ready{fd, events, 0};
     poll(&ready, 1, -1);
@@ -91,7 +89,7 @@ void take_signals() {
 
 namespace platform {
 
-void write_output(const char* bytes, std::size_t length) {
+const char* write_output(const char* bytes, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
         const ssize_t n = write(STDOUT_FILENO, bytes + done, length - done);
@@ -102,21 +100,22 @@ void write_output(const char* bytes, std::size_t length) {
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             wait_until_ready(STDOUT_FILENO, POLLOUT);
         } else {
-            fail("cannot write the standard output", n < 0 ? errno : EIO);
+            return std::strerror(n < 0 ? errno : EIO);
         }
     }
+    return nullptr;
 }
 
-std::size_t read_input(char* buffer, std::size_t room) {
+Read read_input(char* buffer, std::size_t room) {
     for (;;) {
         const ssize_t n = read(STDIN_FILENO, buffer, room);
-        if (n >= 0) return static_cast<std::size_t>(n);
+        if (n >= 0) return {.length = static_cast<std::size_t>(n)};
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             wait_until_ready(STDIN_FILENO, POLLIN);
             continue;
         }
-        fail("cannot read the standard input", errno);
+        return {.failure = std::strerror(errno)};
     }
 }
 
@@ -126,11 +125,13 @@ void clear_screen(bool last) {
         if (output_is_terminal) take_signals();
     }
     if (output_is_terminal == 0) return;
-    console_put_terminal_clear(last);
+    core::put_terminal_clear(last);
     colours_changed = last ? 0 : 1;
 }
 
 void show_output() {}  // a terminal shows what it is given as it comes
+
+Pause pause_over() { return Pause::going_on; }  // the calls alone are the pause
 
 void finish(std::size_t unread) {
     // What a C library's exit does for a seekable input stream. A pipe or a terminal cannot seek, and is left as
