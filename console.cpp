@@ -70,9 +70,21 @@ void write_output(const char* bytes, std::size_t length) {
     console_exit(interrupted_status);
 }
 
+// The program has marked time with a pause, asking whether it was over: the clear after it waits until the
+// platform says the moment is over.
+bool pausing = false;
+
+void clear_screen(bool last) {
+    if (pausing) {
+        pausing = false;
+        if (platform::wait_out_pause() == platform::Pause::interrupted) end_on_interruption();
+    }
+    platform::clear_screen(last);
+}
+
 void do_pending_clear() {
     clear_pending = false;
-    platform::clear_screen(false);
+    clear_screen(false);
 }
 
 // Appends text to the output, writing out whenever the buffer fills.
@@ -249,6 +261,7 @@ int console_scanf_arguments(const char* format, ...) {
 }
 
 bool console_pause_over() {
+    pausing = true;
     const platform::Pause pause = platform::pause_over();
     if (pause == platform::Pause::interrupted) end_on_interruption();
     return pause == platform::Pause::over;
@@ -257,7 +270,7 @@ bool console_pause_over() {
 void console_exit(int status) {
     if (clear_pending) {
         clear_pending = false;
-        platform::clear_screen(true);
+        clear_screen(true);
     }
     core::flush();
     platform::finish(input_end - input_next);

@@ -28,6 +28,10 @@ int output_is_console = -1;
 std::uint8_t users_colour = light_grey_on_black;
 bool write_through_bios = false;
 
+// The pause before the end, by the BIOS's count of ticks: a second is 18 of them.
+platform::PauseClock pause_clock;
+constexpr unsigned long long ticks_in(unsigned milliseconds) { return milliseconds * 182ULL / 10000; }
+
 // Asked once, at the first read: whether the standard input is the keyboard.
 int input_is_console = -1;
 
@@ -269,21 +273,23 @@ void clear_screen(bool last) {
 
 void show_output() {}  // the screen shows what DOS is given as it comes
 
-// The pause before the end: a second by the BIOS clock, 18 ticks, from the first ask. The count starts over at
-// midnight: a clock that went back ends the pause too. A Ctrl-C waiting in the keyboard buffer interrupts it.
+// The pause before the end, by the BIOS clock: 18.2 ticks a second. Its longest bounds it whatever the output, as
+// a million calls would take 20 seconds in DOSBox as installed; a Ctrl-C waiting in the keyboard buffer
+// interrupts it.
 Pause pause_over() {
-    static bool pausing = false;
-    static std::uint32_t began = 0;
     if (ctrl_c_waiting()) {
         drop_typed_ahead();
         return Pause::interrupted;
     }
-    const std::uint32_t now = dos::ticks();
-    if (!pausing) {
-        pausing = true;
-        began = now;
+    return pause_clock.lasted(dos::ticks()) >= ticks_in(pause_longest_ms) ? Pause::over : Pause::going_on;
+}
+
+Pause wait_out_pause() {
+    if (output_is_console != 1) return Pause::over;
+    while (pause_clock.lasted(dos::ticks()) < ticks_in(pause_shortest_ms)) {
+        if (pause_over() == Pause::interrupted) return Pause::interrupted;
     }
-    return now < began || now - began >= 18 ? Pause::over : Pause::going_on;
+    return Pause::over;
 }
 
 void finish(std::size_t unread) {

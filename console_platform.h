@@ -64,9 +64,38 @@ void clear_screen(bool last);
 // painted now, so that what the pause shows is seen; on the others there is nothing to do.
 void show_output();
 
-// Asked between the empty texts of the pause before the end: whether it has lasted long enough by the
-// platform's clock, or the user interrupted it. Where the calls alone are the pause, it is always going on.
+// The pause before the end: the program marks time with a run of empty texts after its banner, and asks between
+// them whether the pause is over. Where the output is a screen, the banner stays on it for a moment by the
+// platform's clock, counted from the first ask: the calls end once it has lasted `pause_longest_ms`, where they
+// would take longer, and when they are done the program waits until it has lasted `pause_shortest_ms`. A pipe or
+// a file gets neither: the calls alone are its pause.
+inline constexpr unsigned pause_shortest_ms = 700, pause_longest_ms = 1000;
+
+// Asked between the empty texts of the pause: whether it has lasted its longest, or the user interrupted it.
 Pause pause_over();
+
+// Asked once the calls are done, before the clear that ends the pause: waits until the pause has lasted its
+// shortest, where the output is a screen. Over, or interrupted by the user meanwhile.
+Pause wait_out_pause();
+
+// The moment a pause began by a platform's clock, which the first look at it starts, as the first ask starts the
+// pause: how long it has lasted, in the clock's units. A clock that went back (a count since midnight) counts as
+// a pause that has lasted for ever.
+class PauseClock {
+public:
+    unsigned long long lasted(unsigned long long now) {
+        if (!started_) {
+            started_ = true;
+            began_ = now;
+        }
+        return now < began_ ? ~0ULL : now - began_;
+    }
+    bool started() const { return started_; }
+
+private:
+    bool started_ = false;
+    unsigned long long began_ = 0;
+};
 
 // The program is ending normally; `unread` bytes that were read from the standard input were never taken by a
 // conversion. A seekable input is given back to the next reader right after the last byte taken.

@@ -41,6 +41,9 @@ EM_JS(int, host_is_terminal, (), { return Module.host.isTerminal() ? 1 : 0; });
 
 EM_ASYNC_JS(void, host_show_output, (), { await Module.host.showOutput(); });
 
+EM_ASYNC_JS(void, host_wait, (int milliseconds),
+            { await new Promise(function(done) { setTimeout(done, milliseconds); }); });
+
 EM_JS(void, host_finish, (int unread), { Module.host.finish(unread); });
 
 constexpr int standard_output = 1;
@@ -48,6 +51,11 @@ constexpr int standard_error = 2;
 
 // -1 until the first clear asks whether the output is a terminal: always on the page; under node, as on POSIX.
 int output_is_terminal = -1;
+
+// The pause before the end, by the page's or node's clock in milliseconds.
+platform::PauseClock pause_clock;
+
+unsigned long long milliseconds() { return static_cast<unsigned long long>(emscripten_get_now()); }
 
 // The reason of the last host call that failed, by its name.
 char host_reason[32];
@@ -90,7 +98,17 @@ void clear_screen(bool last) {
 
 void show_output() { host_show_output(); }
 
-Pause pause_over() { return Pause::going_on; }  // the calls alone are the pause
+Pause pause_over() {
+    if (output_is_terminal != 1) return Pause::going_on;  // a pipe or a file: the calls alone
+    return pause_clock.lasted(milliseconds()) >= pause_longest_ms ? Pause::over : Pause::going_on;
+}
+
+Pause wait_out_pause() {
+    if (output_is_terminal != 1) return Pause::over;
+    const unsigned long long lasted = pause_clock.lasted(milliseconds());
+    if (lasted < pause_shortest_ms) host_wait(static_cast<int>(pause_shortest_ms - lasted));
+    return Pause::over;
+}
 
 void finish(std::size_t unread) { host_finish(static_cast<int>(unread)); }
 

@@ -68,6 +68,9 @@ BOOL WINAPI end_by_event(DWORD event) {
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
+// The pause before the end, by the system's tick count in milliseconds.
+platform::PauseClock pause_clock;
+
 // A console line that begins with Ctrl-Z ends the input, as on every Windows console.
 bool at_line_start = true;
 
@@ -123,7 +126,19 @@ void clear_screen(bool last) {
 
 void show_output() {}  // the console shows what it is given as it comes
 
-Pause pause_over() { return Pause::going_on; }  // the calls alone are the pause
+Pause pause_over() {
+    if (!output_console()) return Pause::going_on;  // a pipe or a file: the calls alone
+    return pause_clock.lasted(GetTickCount64()) >= pause_longest_ms ? Pause::over : Pause::going_on;
+}
+
+// Ctrl-C meanwhile ends the program from the control handler's thread.
+Pause wait_out_pause() {
+    if (!output_console()) return Pause::over;
+    for (unsigned long long lasted; (lasted = pause_clock.lasted(GetTickCount64())) < pause_shortest_ms;) {
+        Sleep(static_cast<DWORD>(pause_shortest_ms - lasted));
+    }
+    return Pause::over;
+}
 
 void finish(std::size_t unread) {
     // A file is given back to the next reader right after the last byte taken; a pipe or a console cannot be.

@@ -19,6 +19,8 @@ std::string written;
 const char* write_failure = nullptr;
 platform::Read next_read{};
 platform::Pause next_pause = platform::Pause::going_on;
+platform::Pause next_wait = platform::Pause::over;
+std::string calls;  // the pause's asks, its wait and the clears, in order
 
 // The line a failure ended the process with, thrown out of end_on_failure to the test.
 struct Ended {
@@ -41,10 +43,18 @@ const char* write_output(const char* bytes, std::size_t length) {
 }
 Read read_input(char*, std::size_t) { return next_read; }
 void clear_screen(bool last) {
+    calls += last ? "last clear;" : "clear;";
     if (last) std::fputs("the last clear", stderr);  // seen by the death tests
 }
 void show_output() {}
-Pause pause_over() { return next_pause; }
+Pause pause_over() {
+    calls += "ask;";
+    return next_pause;
+}
+Pause wait_out_pause() {
+    calls += "wait;";
+    return next_wait;
+}
 void finish(std::size_t) {}
 void end_on_failure(const char* line, std::size_t length) { throw Ended{std::string(line, length)}; }
 }  // namespace platform
@@ -125,4 +135,29 @@ TEST(CoreSeam, AnInterruptionEndsTheProgramOnItsLastClearWithStatusThree) {
     next_pause = platform::Pause::over;
     EXPECT_TRUE(console_pause_over());
     next_pause = platform::Pause::going_on;
+}
+
+// The clear after a pause waits first, once, as long as the platform says; a clear with no pause before it
+// waits for nothing, and a Ctrl-C during the wait ends the program as one during the pause does.
+TEST(CoreSeam, TheClearAfterAPauseWaitsOutItsMoment) {
+    console_clear();
+    console_printf("after any pause of the tests before\n");
+    calls.clear();
+    console_clear();
+    console_printf("banner\n");
+    for (int i = 0; i < 3; ++i) console_pause_over();
+    console_clear();
+    console_printf("menu\n");
+    console_clear();
+    console_printf("menu\n");
+    EXPECT_EQ(calls, "clear;ask;ask;ask;wait;clear;clear;");
+    EXPECT_EXIT(
+        {
+            next_wait = platform::Pause::interrupted;
+            console_pause_over();
+            console_clear();
+            console_printf("not shown\n");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(3), "^the last clear$");
 }
