@@ -179,6 +179,19 @@ TEST_F(Screen, QuitShowsTheBannerThenLeavesTheScreenAsAClearDoes) {
     EXPECT_EQ(out.substr(end), last_clear);
 }
 
+// On a screen the banner stays for a moment by the clock, however quickly the pause's million calls are done:
+// from the moment it shows to the last clear.
+TEST_F(Screen, BannerStaysForAMomentByTheClock) {
+    terminal.type("q\r");
+    ASSERT_TRUE(terminal.wait_for_output(line_of(banner)));
+    const auto shown = std::chrono::steady_clock::now();
+    ASSERT_TRUE(terminal.wait_for_output(last_clear));
+    const std::chrono::duration<double> stayed = std::chrono::steady_clock::now() - shown;
+    EXPECT_GE(stayed.count(), banner_shortest_seconds);
+    EXPECT_LE(stayed.count(), banner_longest_seconds);
+    expect_exit_status(0);
+}
+
 // The banner is written out before the pause begins, so that it is on the screen throughout; the last clear
 // comes in a later write. What reaches the screen and when is seen in the program's own writes.
 TEST(ScreenWrites, BannerIsOnTheScreenThroughoutThePause) {
@@ -376,7 +389,9 @@ TEST_F(ScreenStartedOtherwise, CtrlZThenBgUnderTostopStopsAgainAtTheRead) {
 INSTANTIATE_TEST_SUITE_P(Screen, StartedInTheBackground,
                          testing::Values(BackgroundStop{"reading", false, SIGTTIN},
                                          BackgroundStop{"writing_under_tostop", true, SIGTTOU}),
-                         [](const testing::TestParamInfo<BackgroundStop>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BackgroundStop>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A signal that ends the program reaches a job in the background too, from a shell's `kill %1` or a closed
 // terminal: a job running there (put there while it waits for input), or one the terminal stopped at its first
@@ -526,10 +541,13 @@ TEST_P(FailureOnATerminal, GivesTheColoursBackBeforeTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screen, FailureOnATerminal,
-    testing::Values(TerminalFailure{"read", {.input_path = "/"}, "", "korvane2: cannot read the standard input: Is a directory"},
-                    // The menu is the first write, the answer to the line the second.
-                    TerminalFailure{"write", {.failing_write = 2}, "112.345b\r",
-                                    "korvane2: cannot write the standard output: Input/output error"}),
+    testing::Values(
+        TerminalFailure{"read", {.input_path = "/"}, "", "korvane2: cannot read the standard input: Is a directory"},
+        // The menu is the first write, the answer to the line the second.
+        TerminalFailure{"write",
+                        {.failing_write = 2},
+                        "112.345b\r",
+                        "korvane2: cannot write the standard output: Input/output error"}),
     [](const testing::TestParamInfo<TerminalFailure>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -228,9 +228,10 @@ public:
             read_fails_ = CreateEventA(nullptr, TRUE, FALSE, ("korvane2-read-fails-" + pid).c_str());
         }
         const std::string library = self_folder() + "read_cut_short.dll";
-        void* path = VirtualAllocEx(program_.hProcess, nullptr, library.size() + 1, MEM_COMMIT | MEM_RESERVE,
-                                    PAGE_READWRITE);
-        if (path == nullptr || !WriteProcessMemory(program_.hProcess, path, library.c_str(), library.size() + 1, nullptr)) {
+        void* path =
+            VirtualAllocEx(program_.hProcess, nullptr, library.size() + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (path == nullptr ||
+            !WriteProcessMemory(program_.hProcess, path, library.c_str(), library.size() + 1, nullptr)) {
             throw std::runtime_error("cannot write into the program");
         }
         const HANDLE loading = start_in_program("kernel32.dll", "LoadLibraryA", path);
@@ -248,11 +249,11 @@ public:
         if (which == WAIT_OBJECT_0) return testing::AssertionSuccess();
         DWORD status = 0;
         GetExitCodeProcess(program_.hProcess, &status);
-        return testing::AssertionFailure() << (which == WAIT_OBJECT_0 + 1 ? "the program ended, with status " : "")
-                                           << (which == WAIT_OBJECT_0 + 1 ? std::to_string(status)
-                                                                          : "the program did not read again")
-                                           << ", after a read cut short. The screen:\n"
-                                           << screen();
+        return testing::AssertionFailure()
+               << (which == WAIT_OBJECT_0 + 1 ? "the program ended, with status " : "")
+               << (which == WAIT_OBJECT_0 + 1 ? std::to_string(status) : "the program did not read again")
+               << ", after a read cut short. The screen:\n"
+               << screen();
     }
 
 private:
@@ -401,6 +402,19 @@ TEST_F(WindowsScreen, SpeedErrorShowsItsErrorLine) {
 
 TEST_F(WindowsScreen, QuitGivesTheConsoleBack) {
     console.type("q\r");
+    expect_console_given_back();
+}
+
+// On the console the banner stays for a moment by the clock, however quickly the pause's million calls are done:
+// from the moment it shows to the last clear.
+TEST_F(WindowsScreen, BannerStaysForAMomentByTheClock) {
+    console.type("q\r");
+    ASSERT_TRUE(console.wait_for_row(0, line_of(banner)));
+    const auto shown = std::chrono::steady_clock::now();
+    ASSERT_TRUE(console.wait_for_row(0, ""));
+    const std::chrono::duration<double> stayed = std::chrono::steady_clock::now() - shown;
+    EXPECT_GE(stayed.count(), banner_shortest_seconds);
+    EXPECT_LE(stayed.count(), banner_longest_seconds);
     expect_console_given_back();
 }
 
