@@ -124,20 +124,6 @@ TEST(Failures, UnusableStreamsEndWithAMessageAndStatus1) {
     }
 }
 
-#ifndef _WIN32
-TEST(Failures, InputThatCannotBeReadStillShowsTheMenuFirst) {
-    const Outcome run = run_korvane2("", {Stream::file, "/"});
-    EXPECT_EQ(run.out, menu);
-}
-
-#ifndef KORVANE2_UNDER_NODE
-TEST(Failures, ClosedPipeEndsTheProgramBySigpipe) {
-    const Outcome run = run_korvane2("112.345b\nq\n", {}, {Stream::broken_pipe});
-    EXPECT_EQ(run.signal, SIGPIPE);
-    EXPECT_EQ(run.err, "");
-}
-#endif
-
 // Into a pipe or a file there is no screen for the banner to stay on: a short batch run, ended by q or by the end
 // of its input, waits on no clock. Timed against a run that ends at its first write, before any pause, so that
 // what a start costs (under Wine, node or an emulator) counts on neither side; each the fastest of three.
@@ -163,6 +149,20 @@ TEST(NoScreen, ABatchRunEndsWithoutWaitingOnTheClock) {
     }
     std::remove("korvane2-batch-output.txt");
 }
+
+#ifndef _WIN32
+TEST(Failures, InputThatCannotBeReadStillShowsTheMenuFirst) {
+    const Outcome run = run_korvane2("", {Stream::file, "/"});
+    EXPECT_EQ(run.out, menu);
+}
+
+#ifndef KORVANE2_UNDER_NODE
+TEST(Failures, ClosedPipeEndsTheProgramBySigpipe) {
+    const Outcome run = run_korvane2("112.345b\nq\n", {}, {Stream::broken_pipe});
+    EXPECT_EQ(run.signal, SIGPIPE);
+    EXPECT_EQ(run.err, "");
+}
+#endif
 
 // The output a dialogue should give, as pieces each repeated some number of times, compared with the real
 // output as it streams by, so that neither is ever held whole. At the first byte that differs it says where, and
