@@ -13,8 +13,9 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   type TEXT            types TEXT (printable characters) as the keyboard does, or a phone's keyboard
   compose TEXT         types TEXT as an input method does: composed, growing a character at a time, then committed
   key NAME             presses a key of KEYS below (Ctrl, Shift as the name says)
-  keydown NAME [repeat], keyup NAME
-                       only presses the key down (with repeat, as a held key's repeats come), or only lets it go
+  keydown NAME [repeat|early], keyup NAME
+                       only presses the key down (with repeat, as a held key's repeats come; early, as a key
+                       pressed two seconds ago that a busy page takes in only now), or only lets it go
   paste TEXT           pastes TEXT from the clipboard; \\n, \\r, \\t and \\\\ in it stand for those characters
   doubleclick X Y      double-clicks the terminal's cell X, Y (0-based): the word there is selected
   rightclick X Y       clicks the cell with the right button, as for the browser's menu, and answers "under" when the
@@ -626,11 +627,13 @@ def main():
             elif command == "key":
                 browser.key(*keys[argument])
             elif command in ("keydown", "keyup"):
-                name, _, repeat = argument.partition(" ")
+                name, _, how = argument.partition(" ")
                 key, code, number, text, modifiers = keys[name]
                 event = {"type": "keyUp" if command == "keyup" else "keyDown" if text else "rawKeyDown",
                          "key": key, "code": code, "windowsVirtualKeyCode": number, "modifiers": modifiers,
-                         "autoRepeat": repeat == "repeat"}
+                         "autoRepeat": how == "repeat"}
+                if how == "early":
+                    event["timestamp"] = time.time() - 2
                 if text and command == "keydown":
                     event["text"] = text
                 browser.call("Input.dispatchKeyEvent", **event)

@@ -253,7 +253,8 @@ TEST_F(WebPage, QuitShowsTheBannerThenABlankTerminalThatStaysBlank) {
 }
 
 // Keys pressed while the banner stays start nothing: a second Enter right after q, a key held down across the end
-// (its repeats land on the button that starts the program again), a Space let go there (which would click it).
+// (its repeats land on the button that starts the program again), a Space let go there (which would click it), a
+// key that the page, busy with the pause, takes in only after the end.
 // Only a key pressed on that button after the end starts the program again.
 TEST_F(WebPage, KeysDuringTheBannerStartNothing) {
     enter("q");
@@ -265,6 +266,8 @@ TEST_F(WebPage, KeysDuringTheBannerStartNothing) {
     page->command("keydown Enter repeat");
     page->command("keyup Enter");
     page->command("keyup Space");
+    page->command("keydown Enter early");
+    page->command("keyup Enter");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     expect_ended();
     page->command("key Enter");
