@@ -156,10 +156,12 @@ inline int console_scanf(std::type_identity_t<ConsoleScanFormat<Arguments...>> f
 [[noreturn]] void console_exit(int status);
 
 // Whether a pause of empty console_printf calls has lasted long enough by the clock, asked between the calls.
-// Where the calls alone are the pause, never. On MS-DOS one call costs about 60 instructions, and DOSBox as
-// installed runs 3 million a second: a million calls would freeze the screen for 20 seconds. There the pause
-// also ends once the BIOS clock has counted a second since the first ask, and a Ctrl-C typed meanwhile ends the
-// program, as one typed at its prompt does: on a blank screen, with status 3.
+// Where the output is a screen, what the pause shows stays on it for a moment: the pause is over once it has
+// lasted a second, however many calls are left (on MS-DOS one call costs about 60 instructions, and DOSBox as
+// installed runs 3 million a second: a million calls would freeze the screen for 20 seconds), and the clear
+// after it waits until it has lasted 0.7 s (a million calls take a hundredth of that on a current PC). Into a
+// pipe or a file the calls alone are the pause, and it is never over by the clock; on MS-DOS it is, whatever the
+// output. A Ctrl-C typed meanwhile on MS-DOS ends the program, as one typed at its prompt does.
 bool console_pause_over();
 
 #endif

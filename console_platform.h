@@ -90,7 +90,6 @@ public:
         }
         return now < began_ ? ~0ULL : now - began_;
     }
-    bool started() const { return started_; }
 
 private:
     bool started_ = false;
