@@ -256,6 +256,32 @@ TEST_P(SignalsEndIt, InTheTerminalsOwnColours) {
 
 INSTANTIATE_TEST_SUITE_P(Screen, SignalsEndIt, testing::ValuesIn(signal_endings), ending_name);
 
+// The same signals while the banner stays on the screen, waiting out its moment: the program ends at once, by the
+// signal, in the terminal's own colours, with no last clear.
+class SignalsEndTheBanner : public Screen, public testing::WithParamInterface<Ending> {};
+
+TEST_P(SignalsEndTheBanner, AtOnceInTheTerminalsOwnColours) {
+    const Ending& e = GetParam();
+    terminal.type("q\r");
+    ASSERT_TRUE(terminal.wait_for_output(line_of(banner)));
+    const auto shown = std::chrono::steady_clock::now();
+    if (e.sent != 0) {
+        kill(terminal.program(), e.sent);
+    } else {
+        terminal.type(e.keys);
+    }
+    int status = 0;
+    ASSERT_TRUE(terminal.wait_for_exit(status));
+    const std::chrono::duration<double> stayed = std::chrono::steady_clock::now() - shown;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
+    EXPECT_EQ(WTERMSIG(status), e.signal);
+    EXPECT_LT(stayed.count(), banner_shortest_seconds);
+    EXPECT_TRUE(ends_with(without_echo(terminal.output(), e.echo), own_colours));
+    EXPECT_EQ(terminal.output().find(last_clear), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, SignalsEndTheBanner, testing::ValuesIn(signal_endings), ending_name);
+
 // A signal that was ignored when the program started stays ignored, as nohup expects.
 TEST(ScreenSignals, IgnoredInterruptStaysIgnored) {
     Terminal terminal;
