@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -256,15 +257,17 @@ TEST_P(SignalsEndIt, InTheTerminalsOwnColours) {
 
 INSTANTIATE_TEST_SUITE_P(Screen, SignalsEndIt, testing::ValuesIn(signal_endings), ending_name);
 
-// The same signals while the banner stays on the screen, waiting out its moment: the program ends at once, by the
-// signal, in the terminal's own colours, with no last clear.
+// The same signals while the banner stays on the screen, once the pause's calls are done and the program waits
+// out the banner's moment: the program ends at once, by the signal, in the terminal's own colours, with no last
+// clear.
 class SignalsEndTheBanner : public Screen, public testing::WithParamInterface<Ending> {};
 
 TEST_P(SignalsEndTheBanner, AtOnceInTheTerminalsOwnColours) {
     const Ending& e = GetParam();
     terminal.type("q\r");
     ASSERT_TRUE(terminal.wait_for_output(line_of(banner)));
-    const auto shown = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));  // the calls take a hundredth of that
+    const auto sent = std::chrono::steady_clock::now();
     if (e.sent != 0) {
         kill(terminal.program(), e.sent);
     } else {
@@ -272,10 +275,10 @@ TEST_P(SignalsEndTheBanner, AtOnceInTheTerminalsOwnColours) {
     }
     int status = 0;
     ASSERT_TRUE(terminal.wait_for_exit(status));
-    const std::chrono::duration<double> stayed = std::chrono::steady_clock::now() - shown;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
     ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
     EXPECT_EQ(WTERMSIG(status), e.signal);
-    EXPECT_LT(stayed.count(), banner_shortest_seconds);
+    EXPECT_LT(took.count(), 0.2);
     EXPECT_TRUE(ends_with(without_echo(terminal.output(), e.echo), own_colours));
     EXPECT_EQ(terminal.output().find(last_clear), std::string::npos);
 }
