@@ -569,6 +569,29 @@ TEST_P(Interrupted, EndsAtOnceWithTheConsolesAttributeBack) {
     EXPECT_EQ(console.info().wAttributes, found_attribute);
 }
 
+// The same keys while the banner stays, once the pause's calls are done and the program waits out the banner's
+// moment: it ends at once, the banner left on the screen, the console's attribute back.
+TEST_P(Interrupted, DuringTheBannerEndsAtOnce) {
+    const Interrupt& i = GetParam();
+    if (i.read != CutShort::not_at_all) GTEST_SKIP() << "no read is under way while the banner stays";
+    console.type("q\r");
+    ASSERT_TRUE(console.wait_for_row(0, line_of(banner)));
+    Sleep(250);  // the calls take a hundredth of that
+    const auto sent = std::chrono::steady_clock::now();
+    if (i.event == CTRL_C_EVENT) {
+        console.type("\x03");
+    } else {
+        console.deliver_control_event(i.event);
+    }
+    DWORD status = 0;
+    ASSERT_TRUE(console.wait_for_exit(status));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
+    EXPECT_EQ(status, STATUS_CONTROL_C_EXIT);
+    EXPECT_LT(took.count(), 0.3);
+    EXPECT_EQ(console.row(0), line_of(banner));
+    EXPECT_EQ(console.info().wAttributes, found_attribute);
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowsScreen, Interrupted,
                          testing::Values(Interrupt{"ctrl_c", CTRL_C_EVENT, CutShort::not_at_all},
                                          Interrupt{"ctrl_break", CTRL_BREAK_EVENT, CutShort::not_at_all},
