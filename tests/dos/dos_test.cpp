@@ -295,7 +295,7 @@ TEST(DosCtrlC, EndsTheProgramAtOnceOnABlankScreen) {
         SCOPED_TRACE(c.name);
         DosOptions options;
         options.screens = true;
-        options.keys = c.keys;
+        if (c.keys != nullptr) options.keys = c.keys;
         options.ctrl_c_in_pause = c.in_pause;
         options.default_speed = true;
         options.deadline_seconds = 30;
@@ -331,8 +331,9 @@ TEST(DosCtrlC, InAFileIsACharacter) {
 TEST(DosConsoleInput, KeysAreEchoedAndEditedAsDosDoes) {
     DosOptions options;
     options.screens = true;
-    options.keys = "112.34x\b5b\r"
-                   "1234567890\b\t\x1b\x1a\r";
+    options.keys =
+        "112.34x\b5b\r"
+        "1234567890\b\t\x1b\x1a\r";
     const DosOutcome run = run_in_dosbox("", options);
     EXPECT_EQ(run.status, 0);
     const auto typed = [](const std::string& text) {
@@ -357,6 +358,111 @@ TEST(DosConsoleInput, KeysAreEchoedAndEditedAsDosDoes) {
     expect_screen(run.screens[25], 'R', answered("^Z"), prompt_column + 2, row);
     expect_screen(run.screens[26], 'P', rows_of({line_of(banner)}), 0, 1);
     expect_screen(run.screens[27], 'E', rows_of({}), 0, 0);
+}
+
+// The keys of a line typed at the console, a table of lines typed one after another in one run: after each step's
+// keys the screen shows the prompt and the echo, in light grey on black, with the cursor after it, and the beeps
+// given so far (DOS's, a BEL through the video BIOS); Enter then answers what the line holds. An extended key (an
+// arrow, Home, End, Insert, Del, F1 to F10) types nothing and shows nothing; 7Fh (Ctrl-Backspace) takes back a
+// key as Backspace does; Backspace and Esc with nothing typed leave the prompt as it is; a control key's two
+// cells are taken back whole, also across the end of a row; the 128th key is refused with a beep.
+struct KeyStep {
+    std::string keys;
+    std::string echo;  // the line as the screen then shows it after the prompt
+    int bells = 0;     // the beeps given so far in the run
+};
+
+struct EditedLine {
+    const char* name;
+    std::vector<KeyStep> steps;  // Enter follows the last
+    std::string answer;
+};
+
+// Extended keys, by scan code.
+const std::string up = extended_key(0x48), down = extended_key(0x50), left = extended_key(0x4B),
+                  right = extended_key(0x4D), home = extended_key(0x47), end = extended_key(0x4F),
+                  insert = extended_key(0x52), del_key = extended_key(0x53);
+std::string function_keys() {  // F1 to F10
+    std::string keys;
+    for (unsigned char scan = 0x3B; scan <= 0x44; ++scan) keys += extended_key(scan);
+    return keys;
+}
+
+// The number of keys typed, an extended key (0 and its scan code) being one.
+int keys_in(const std::string& keys) {
+    int count = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i, ++count) i += keys[i] == '\0';
+    return count;
+}
+
+TEST(DosConsoleInput, EveryKeyOfTheLineEditor) {
+    const std::string to_the_row_end = "112.345" + std::string(79 - prompt_column - 7, '0');  // up to column 79
+    const std::string longest = std::string(127 - 8, '0') + "112.345b";                       // DOS's 127 keys
+    const std::vector<EditedLine> lines = {
+        {"extended keys type nothing",
+         {{up + left + home + function_keys(), ""},
+          {"112", "112"},
+          {left + right + down + end + insert + del_key + function_keys(), "112"},
+          {".345b" + home + up, "112.345b"}},
+         bristol_112},
+        {"7Fh takes back a key", {{"112.3456", "112.3456"}, {"\x7f", "112.345"}, {"b", "112.345b"}}, bristol_112},
+        {"Backspace and Esc with nothing typed",
+         {{"\b", ""}, {"\b\x7f\x1b", ""}, {"112.345b", "112.345b"}, {"\x1b\b", ""}, {"112.345b", "112.345b"}},
+         bristol_112},
+        {"a control key's echo taken back whole",
+         {{"112.345", "112.345"}, {"\x18", "112.345^X"}, {"\b", "112.345"}, {"b", "112.345b"}},
+         bristol_112},
+        {"a control key's echo across the end of a row taken back whole",
+         {{to_the_row_end, to_the_row_end},
+          {"\x02", to_the_row_end + "^B"},
+          {"\b", to_the_row_end},
+          {"b", to_the_row_end + "b"}},
+         bristol_112},
+        {"the 128th key refused with a beep",
+         {{longest, longest},
+          {"x", longest, 1},
+          {"\b", longest.substr(0, 126), 1},
+          {"b", longest, 1},
+          {"b" + up + "\t", longest, 3}},
+         bristol_112},
+    };
+    std::string keys;
+    for (const EditedLine& line : lines) {
+        for (const KeyStep& step : line.steps) keys += step.keys;
+        keys += "\r";
+    }
+    DosOptions options;
+    options.screens = true;
+    options.keys = keys + "q\r";
+    const DosOutcome run = run_in_dosbox("", options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.keys_left, 0);
+    EXPECT_EQ(run.bells, 3);
+    ASSERT_EQ(run.screens.size(),
+              static_cast<std::size_t>(keys_in(keys) + 4));  // each key, q and Enter, the pause, the end
+    std::size_t screen = 0;
+    std::string above;  // the answer above the menu, none at first
+    for (const EditedLine& line : lines) {
+        SCOPED_TRACE(line.name);
+        const std::vector<std::string> menu_shown = above.empty() ? rows_of(menu_lines) : menu_below(above);
+        const int row = prompt_row_below(above);
+        expect_screen(run.screens[screen], 'R', menu_shown, prompt_column, row);
+        for (const KeyStep& step : line.steps) {
+            SCOPED_TRACE("after " + std::to_string(keys_in(step.keys)) + " keys, showing " + step.echo);
+            screen += static_cast<std::size_t>(keys_in(step.keys));
+            std::vector<std::string> rows = menu_shown;
+            const std::string shown = prompt + step.echo;
+            for (std::size_t at = 0; at < shown.size(); at += 80) rows[row + at / 80] = shown.substr(at, 80);
+            const int end = prompt_column + static_cast<int>(step.echo.size());
+            expect_screen(run.screens[screen], 'R', rows_of(rows), end % 80, row + end / 80);
+            EXPECT_EQ(run.screens[screen].bells, step.bells);
+        }
+        ++screen;  // Enter
+        above = line.answer;
+    }
+    expect_screen(run.screens[screen], 'R', menu_below(above), prompt_column, prompt_row_below(above));
+    expect_screen(run.screens[screen + 2], 'P', rows_of({line_of(banner)}), 0, 1);
+    expect_screen(run.screens[screen + 3], 'E', rows_of({}), 0, 0);
 }
 
 // With ANSI's colour set to yellow on blue, as a coloured PROMPT sets it, every cell the program shows is still

@@ -64,6 +64,7 @@ void read_status(const std::string& text, DosOutcome& outcome) {
         if (word == "after_input_ticks") line >> outcome.after_input_ticks;
         if (word == "after_ctrl_c_ticks") line >> outcome.after_ctrl_c_ticks;
         if (word == "keys_left") line >> outcome.keys_left;
+        if (word == "bells") line >> outcome.bells;
         if (word == "next_colour") line >> outcome.next_colour;
         if (word == "memory") line >> outcome.program_paragraphs;
         if (word == "guard_untouched") line >> outcome.guard_untouched;
@@ -82,6 +83,7 @@ std::vector<DosScreen> read_screens(const std::string& data) {
         screen.cursor_row = static_cast<unsigned char>(data[at + 2]);
         screen.columns = static_cast<unsigned char>(data[at + 3]);
         screen.height = static_cast<unsigned char>(data[at + 4]);
+        screen.bells = static_cast<unsigned char>(data[at + 5]);
         const auto size = static_cast<std::size_t>(2 * screen.columns * screen.height);
         if (at + 8 + size > data.size()) break;
         screen.cells = data.substr(at + 8, size);
@@ -171,14 +173,14 @@ DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
         std::snprintf(paragraphs, sizeof paragraphs, "%04X", options.memory_paragraphs);
         flags += std::string(" P") + paragraphs;
     }
-    if (options.keys != nullptr) {
+    if (options.keys) {
         flags += " K";
-        write_file(scratch / "KEYS.TXT", options.keys);
+        write_file(scratch / "KEYS.TXT", *options.keys);
     }
     if (options.ctrl_c_in_pause) flags += " C";
     if (options.ansi_colour) flags += " A";
     if (!options.arguments.empty()) flags += " :" + options.arguments;
-    write_file(scratch / "RUN.BAT", "HARNESS" + flags + (options.keys != nullptr ? "" : " < IN.TXT") +
+    write_file(scratch / "RUN.BAT", "HARNESS" + flags + (options.keys ? "" : " < IN.TXT") +
                                         (!options.screens    ? " > OUT.TXT"
                                          : options.output_to ? std::string(" > ") + options.output_to
                                                              : "") +
