@@ -139,6 +139,25 @@ TEST(DosExit, JustEnoughMemoryForTheStackIsEnoughAndOneParagraphLessIsNot) {
     }
 }
 
+// The harness's own command line: the four digits after P are the memory's size and no modes of the harness (A,
+// ANSI's colour; F, a full disk). Sizes ending in those letters give what one ending in E gives: the dialogue answered,
+// and the program given what was left, less the same copy of its environment.
+TEST(DosHarness, TheMemorysSizeIsReadAsANumberAndNoModes) {
+    int environment = -1;
+    for (const int paragraphs : {0xE0E, 0xE0A, 0xE0F}) {
+        SCOPED_TRACE(testing::Message() << "P" << std::hex << std::uppercase << paragraphs);
+        DosOptions options;
+        options.memory_paragraphs = paragraphs;
+        const DosOutcome run = run_in_dosbox("112.345b\nq\n", options);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(plain_newlines(run.out, "standard output"), dialogue({bristol_112}, true));
+        EXPECT_EQ(run.guard_untouched, 1);
+        if (environment < 0) environment = paragraphs - run.program_paragraphs;
+        EXPECT_EQ(paragraphs - run.program_paragraphs, environment);
+    }
+}
+
 // The rows and the cursor a screen must show, and every cell the clear touched blank in light grey on black:
 // the whole screen is cleared, so no cell keeps the harness's '#' in yellow on blue, and every cell shows 07h (or
 // the colour given: the user's, after the last clear).
@@ -261,7 +280,6 @@ TEST(DosPause, TheBannerShowsForAMomentAtEverySpeed) {
             DosOptions screens;
             screens.screens = true;
             screens.default_speed = default_speed;
-            screens.deadline_seconds = 60;
             const DosOutcome run = run_in_dosbox(input, screens);
             EXPECT_EQ(run.status, 0);
             ASSERT_EQ(run.screens.size(), 3u);
@@ -298,7 +316,6 @@ TEST(DosCtrlC, EndsTheProgramAtOnceOnABlankScreen) {
         if (c.keys != nullptr) options.keys = c.keys;
         options.ctrl_c_in_pause = c.in_pause;
         options.default_speed = true;
-        options.deadline_seconds = 30;
         const DosOutcome run = run_in_dosbox(c.input, options);
         EXPECT_EQ(run.status, 3);
         EXPECT_EQ(run.ending, 0);

@@ -5,6 +5,7 @@
 #define KORVANE2_TESTS_DOS_DOSBOX_RUN_H
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +32,11 @@ struct DosOptions {
     // DOSBox's default speed for a real-mode program, 3,000 cycles a millisecond on its normal core, as DOSBox as
     // installed runs it; otherwise as fast as it can (its dynamic core, cycles=max).
     bool default_speed = false;
-    int deadline_seconds = 120;
+    // A run of DOSBox takes about 2 s, DOSBox's start and the banner's second included: a run that has not ended
+    // within 10 times that is killed, and says what it was waiting for. A long run has a deadline of its own, and
+    // is killed as well once it has written nothing for `quiet_seconds`.
+    int deadline_seconds = 20;
+    int quiet_seconds = 0;  // 0: no limit but the deadline
 };
 
 // One text screen: its cells, each a character and an attribute, and the cursor.
@@ -63,6 +68,7 @@ struct DosOutcome {
     int after_input_ticks = -1, after_ctrl_c_ticks = -1;
     int keys_left = -1;           // 1 when the keyboard buffer still held keys after the program's end
     int bells = -1;               // with S: the beeps the program gave through the video BIOS
+    int keys_ran_out = -1;        // with K: 1 when the program asked for a key after the last (it got a Ctrl-C)
     int next_colour = -1;         // the attribute of a character DOS wrote after the end; 256 off the console
     int program_paragraphs = -1;  // the memory the program got, from its PSP on, in paragraphs
     int guard_untouched = -1;     // with P: 1 when the block above the program's memory was left as it was
@@ -74,7 +80,8 @@ struct DosOutcome {
 inline std::string extended_key(unsigned char scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }
 
 // Runs the program on the input. A run that does not finish in time, or that writes more than the cap, is a
-// test failure that says so.
+// test failure that says so. Once two runs in a row have had to be killed (a program that hangs as it starts
+// hangs every run), the later runs of the test program fail at once, without starting DOSBox.
 DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options = {});
 
 // A fresh folder under /tmp, removed with everything in it.
@@ -84,11 +91,17 @@ struct ScratchFolder {
     ~ScratchFolder();
 };
 
-// Runs a command with its standard input and output from and to files, at most until the deadline, while the
-// files in the folder stay under the output cap; a command that does not end in time or floods is killed and
-// fails the test. Returns its exit status, or -1.
+// What a run waits for, told when it is killed.
+using WaitingFor = std::function<std::string()>;
+
+// Runs a command with its standard input and output from and to files, at most until the deadline (and, with a
+// quiet limit, while the files in the folder grow at least once in that many seconds), while they stay under
+// the output cap; a command that does not end in time, falls quiet or floods is killed and fails the test,
+// saying what it was waiting for. Returns its exit status, or -1 (-2 when it was killed).
 int run_with_deadline(const std::vector<std::string>& command, const std::string& in, const std::string& out,
-                      const std::string& folder, int deadline_seconds);
+                      const std::string& folder, int deadline_seconds, int quiet_seconds = 0,
+                      const WaitingFor& waiting_for = {});
+inline constexpr int killed = -2;
 
 // text with every CR LF made a plain newline; a newline without its CR is a test failure.
 std::string plain_newlines(const std::string& text, const char* stream);

@@ -19,7 +19,7 @@
 //   reads through DOS's function 08h come from KEYS.TXT, one at a time into the BIOS's keyboard buffer, as typed
 //   (03h as Ctrl-C, 2E03h), each once the buffer is empty; a 0 byte there and the byte after it are one extended
 //   key (an arrow, a function key), typed as the keyboard gives it, character 0 and that scan code. A screen is
-//   recorded before each key;
+//   recorded before each key, and a program that asks for one after the last gets a Ctrl-C;
 // - with C, a Ctrl-C goes into the keyboard buffer 5 timer ticks after the last input given, as if typed during
 //   the pause before the end;
 // - with A, ANSI's colour is set to yellow on blue (ESC[1;33;44m, through DOS) before the program starts.
@@ -178,7 +178,7 @@ std::uint16_t exec_ss, exec_sp, exec_error;
 
 // K and C: the keys, the ticks of the last input and of the Ctrl-C given; with C, the ticks still to come before
 // the Ctrl-C is typed, counted down from the last input by the timer tick.
-std::uint8_t serve_keys = 0;
+std::uint8_t serve_keys = 0, keys_ran_out = 0;
 std::uint8_t ctrl_c_in_pause = 0, ctrl_c_given = 0, input_given = 0, ticks_to_ctrl_c = 0;
 std::uint32_t input_tick = 0, ctrl_c_tick = 0;
 std::uint8_t ctrl_c_after_ticks = 5;
@@ -267,10 +267,15 @@ void note_input_given() {
 }  // namespace
 
 // A key read by the program (function 08h), when the keyboard buffer is empty: the screen as it waits, then the
-// next key of KEYS.TXT into the buffer, where DOS then finds it. With none left the program waits, until the
-// deadline.
+// next key of KEYS.TXT into the buffer, where DOS then finds it. With none left, a Ctrl-C, as a user would end a
+// program that waits for more; after that the program waits, until the deadline.
 void serve_key() {
-    if (bios::keys_waiting() || next_key == key_count) return;
+    if (bios::keys_waiting()) return;
+    if (next_key == key_count) {  // a Ctrl-C, once, to end a program that waits for more
+        if (!keys_ran_out) bios::type_key(0x2E03);
+        keys_ran_out = 1;
+        return;
+    }
     record_screen_now('R');
     const std::uint16_t key = next_key_code();
     bios::type_key(key);
@@ -414,8 +419,8 @@ int main() {
                 ctrl_c_in_pause = 1;
                 break;
             case 'A': {
-                std::uint16_t error;
-                dos::write(dos::standard_output, "\x1b[1;33;44m", 11, &error);
+                constexpr char yellow_on_blue[] = "\x1b[1;33;44m";
+                write_all(dos::standard_output, yellow_on_blue, sizeof yellow_on_blue - 1);
                 break;
             }
             case 'R': {
@@ -509,6 +514,7 @@ int main() {
     end = dos::put_number(input_given ? end_tick - input_tick : 0xFFFF, dos::put_text(" after_input_ticks ", end));
     end = dos::put_number(ctrl_c_given ? end_tick - ctrl_c_tick : 0xFFFF, dos::put_text(" after_ctrl_c_ticks ", end));
     end = dos::put_number(bells, dos::put_text(" bells ", end));
+    end = dos::put_number(keys_ran_out, dos::put_text(" keys_ran_out ", end));
     end = dos::put_number(keys_left, dos::put_text(" keys_left ", end));
     end = dos::put_number(static_cast<std::uint32_t>(next_colour), dos::put_text(" next_colour ", end));
     end = dos::put_number(program_paragraphs, dos::put_text(" memory ", end));
