@@ -271,22 +271,38 @@ TEST(DosScreens, NoClearWithoutTheConsole) {
 }
 
 // The pause before the end, at DOSBox's default speed for a real-mode program (3,000 cycles a millisecond) and as
-// fast as DOSBox runs: the banner shows for a moment, between 0.3 and 3 seconds by the BIOS clock (6 to 54 ticks),
-// from the last line read to the program's end; at the end of the input as after q.
-TEST(DosPause, TheBannerShowsForAMomentAtEverySpeed) {
+// fast as DOSBox runs, at the end of the input as after q. Where the output is the screen, the banner stands on it
+// for a moment by the BIOS clock, as the harness measures it from the clear before the banner to the last clear:
+// 0.5 to 1 s, 10 to 19 ticks (18.2 a second). Where it is redirected to a file, no clear comes and no wait is
+// added: the program ends within the pause's longest, its million calls bounded by the clock as on the screen
+// (they take 16 ticks and more at any speed of DOSBox, longer than the shortest pause).
+TEST(DosPause, TheBannerStandsOnTheScreenForAMomentAtEverySpeed) {
     for (const bool default_speed : {true, false}) {
-        for (const char* input : {"q\n", ""}) {
-            SCOPED_TRACE(std::string(default_speed ? "default speed" : "full speed") + (*input ? ", q" : ", no input"));
-            DosOptions screens;
-            screens.screens = true;
-            screens.default_speed = default_speed;
-            const DosOutcome run = run_in_dosbox(input, screens);
-            EXPECT_EQ(run.status, 0);
-            ASSERT_EQ(run.screens.size(), 3u);
-            expect_screen(run.screens[1], 'P', rows_of({line_of(banner)}), 0, 1);
-            expect_screen(run.screens[2], 'E', rows_of({}), 0, 0);
-            EXPECT_LE(run.after_input_ticks, 54);
-            EXPECT_GE(run.after_input_ticks, default_speed ? 6 : 0);
+        for (const char* output : {"the screen", "OUT.TXT"}) {
+            for (const char* input : {"q\n", ""}) {
+                const std::string name = std::string(default_speed ? "default speed" : "full speed") + ", to " +
+                                         output + (*input ? ", q" : ", no input");
+                SCOPED_TRACE(name);
+                const bool on_screen = output[0] == 't';
+                DosOptions screens;
+                screens.screens = true;
+                screens.default_speed = default_speed;
+                if (!on_screen) screens.output_to = output;
+                const DosOutcome run = run_in_dosbox(input, screens);
+                EXPECT_EQ(run.status, 0);
+                ASSERT_EQ(run.screens.size(), 3u);
+                if (on_screen) {
+                    expect_screen(run.screens[1], 'P', rows_of({line_of(banner)}), 0, 1);
+                    expect_screen(run.screens[2], 'E', rows_of({}), 0, 0);
+                    EXPECT_GE(run.between_the_last_clears_ticks, 10);
+                    EXPECT_LE(run.between_the_last_clears_ticks, 19);
+                } else {
+                    EXPECT_EQ(run.between_the_last_clears_ticks, 65535);
+                }
+                EXPECT_LE(run.after_input_ticks, 20);
+                std::printf("%s: the banner %d ticks between the clears, %d ticks after the last input\n", name.c_str(),
+                            run.between_the_last_clears_ticks, run.after_input_ticks);
+            }
         }
     }
 }

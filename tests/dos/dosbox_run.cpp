@@ -91,6 +91,7 @@ void read_status(const std::string& text, DosOutcome& outcome) {
         if (word == "after_ctrl_c_ticks") line >> outcome.after_ctrl_c_ticks;
         if (word == "keys_left") line >> outcome.keys_left;
         if (word == "bells") line >> outcome.bells;
+        if (word == "between_the_last_clears_ticks") line >> outcome.between_the_last_clears_ticks;
         if (word == "keys_ran_out") line >> outcome.keys_ran_out;
         if (word == "next_colour") line >> outcome.next_colour;
         if (word == "memory") line >> outcome.program_paragraphs;

@@ -66,6 +66,9 @@ struct DosOutcome {
     // Timer ticks, 18.2 a second, from the last input given (a line or a key) and from the Ctrl-C given, to the
     // program's end; 65535 when there was none.
     int after_input_ticks = -1, after_ctrl_c_ticks = -1;
+    // With S: from the clear before the last to the last, the time the banner stands on the screen; 65535 with
+    // fewer than two clears.
+    int between_the_last_clears_ticks = -1;
     int keys_left = -1;           // 1 when the keyboard buffer still held keys after the program's end
     int bells = -1;               // with S: the beeps the program gave through the video BIOS
     int keys_ran_out = -1;        // with K: 1 when the program asked for a key after the last (it got a Ctrl-C)

@@ -26,7 +26,8 @@
 //
 // STATUS.TXT also gives timer ticks (18.2 a second): from the last input given to the program's end, and from the
 // Ctrl-C given to the end; the keys left in the keyboard buffer; with S, the beeps the program gave through the
-// video BIOS (a BEL by its teletype, as DOS beeps); and, when the standard output is the console, the colour in
+// video BIOS (a BEL by its teletype, as DOS beeps) and the ticks between its last two clears of the screen (those
+// that the banner stands between); and, when the standard output is the console, the colour in
 // which DOS writes a character after the program has ended.
 //
 // The memory the program gets is filled with a pattern before it starts (DOSBox's would be zeros), so that data
@@ -182,8 +183,11 @@ std::uint8_t serve_keys = 0, keys_ran_out = 0;
 std::uint8_t ctrl_c_in_pause = 0, ctrl_c_given = 0, input_given = 0, ticks_to_ctrl_c = 0;
 std::uint32_t input_tick = 0, ctrl_c_tick = 0;
 std::uint8_t ctrl_c_after_ticks = 5;
-// With S: the BELs written by the video BIOS's teletype.
-std::uint16_t bells = 0;
+// With S: the BELs written by the video BIOS's teletype, and the clears (the screen blanked by a scroll), with the
+// BIOS's count of ticks, at that offset of its data area, at the last two.
+std::uint16_t bells = 0, clears = 0;
+std::uint32_t clear_tick_before_last = 0, last_clear_tick = 0;
+std::uint16_t ticks_at = bios::data::ticks;
 
 std::uint16_t serve_read();
 void serve_key();
@@ -514,6 +518,8 @@ int main() {
     end = dos::put_number(input_given ? end_tick - input_tick : 0xFFFF, dos::put_text(" after_input_ticks ", end));
     end = dos::put_number(ctrl_c_given ? end_tick - ctrl_c_tick : 0xFFFF, dos::put_text(" after_ctrl_c_ticks ", end));
     end = dos::put_number(bells, dos::put_text(" bells ", end));
+    end = dos::put_number(clears >= 2 ? last_clear_tick - clear_tick_before_last : 0xFFFF,
+                          dos::put_text(" between_the_last_clears_ticks ", end));
     end = dos::put_number(keys_ran_out, dos::put_text(" keys_ran_out ", end));
     end = dos::put_number(keys_left, dos::put_text(" keys_left ", end));
     end = dos::put_number(static_cast<std::uint32_t>(next_colour), dos::put_text(" next_colour ", end));
@@ -740,12 +746,30 @@ hook1c:
     popal
     ljmpw *%cs:old1c
 
-# The video BIOS: a BEL by its teletype counted, as the beep it is; everything goes on to the BIOS.
+# The video BIOS: a BEL by its teletype counted, as the beep it is, and a scroll (a clear) with the tick it came
+# at; everything goes on to the BIOS.
     .globl hook10
 hook10:
     cmpw $0x0E07, %ax
-    jne .Lvideo
+    jne .Lnot_a_bell
     incw %cs:bells
+.Lnot_a_bell:
+    cmpb $0x06, %ah
+    jne .Lvideo
+    pushw %ds
+    pushl %eax
+    pushl %ebx
+    movw $0x40, %ax
+    movw %ax, %ds
+    movw %cs:ticks_at, %bx
+    movl (%bx), %eax
+    movl %cs:last_clear_tick, %ebx
+    movl %ebx, %cs:clear_tick_before_last
+    movl %eax, %cs:last_clear_tick
+    incw %cs:clears
+    popl %ebx
+    popl %eax
+    popw %ds
 .Lvideo:
     ljmpw *%cs:old10
 
