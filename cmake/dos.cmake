@@ -4,7 +4,9 @@ add_compile_definitions(KORVANE2_DOS)
 add_executable(korvane2 korvane2.cpp console.cpp console_dos.cpp ${conversion_sources} dos/line_editor.cpp
                         dos/start.cpp dos/freestanding.cpp)
 target_include_directories(korvane2 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-set_target_properties(korvane2 PROPERTIES OUTPUT_NAME KORVANE2 SUFFIX .COM)
+# Each .COM is linked again when its link script changes (the memory it says it needs is worked out there).
+set(KORVANE2_DOS_LINK_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/cmake/dos_com.ld)
+set_target_properties(korvane2 PROPERTIES OUTPUT_NAME KORVANE2 SUFFIX .COM LINK_DEPENDS ${KORVANE2_DOS_LINK_SCRIPT})
 
 include(cmake/packaging.cmake)
 

@@ -94,6 +94,25 @@ TEST(DosExit, UnusableStreamsEndWithAMessageAndStatus1) {
     }
 }
 
+// The start code promises the program a stack of 8 KiB above its data, which ends at __bss_end (in the link map):
+// the memory the program needs, from its program segment prefix on, in bytes.
+int memory_needed() {
+    std::ifstream map(KORVANE2_MAP_PATH);
+    const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
+    std::smatch found;
+    if (!std::regex_search(text, found, std::regex("0x([0-9a-f]+) +__bss_end = \\."))) {
+        ADD_FAILURE() << "no __bss_end in the link map";
+        return 0;
+    }
+    return static_cast<int>(std::stol(found[1], nullptr, 16) + 0x2000);
+}
+
+// What the program says when it gets less: that need, in KB of 1024 bytes rounded up.
+std::string refusal() {
+    return "korvane2: not enough memory: this program needs " + std::to_string((memory_needed() + 1023) / 1024) +
+           " KB\r\n";
+}
+
 // A .COM holds its data and stack in the memory DOS gives it, up to 64 KB. With 20 KB the program's data does
 // not fit; with 32 KB the data does but not its stack of 8 KiB. Either way it says so before it touches any
 // memory beyond that block.
@@ -103,21 +122,16 @@ TEST(DosExit, TooLittleMemoryEndsWithAMessageAndStatus1) {
         DosOptions tight;
         tight.memory_kb = kb;
         const DosOutcome run = run_in_dosbox("112.345b\nq\n", tight);
-        EXPECT_EQ(run.err, "korvane2: not enough memory: this program needs 48 KB\r\n");
+        EXPECT_EQ(run.err, refusal());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
     }
 }
 
-// The start code promises the program a stack of 8 KiB above its data, which ends at __bss_end (in the link map).
-// Given exactly that much memory, the program answers, and its stack stays in its own memory: a block of the
-// harness's right above it is left untouched. One paragraph less, and it refuses.
+// Given exactly the memory it needs, the program answers, and its stack stays in its own memory: a block of the
+// harness's right above it is left untouched. One paragraph less, and it refuses, saying what it needs.
 TEST(DosExit, JustEnoughMemoryForTheStackIsEnoughAndOneParagraphLessIsNot) {
-    std::ifstream map(KORVANE2_MAP_PATH);
-    const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(text, found, std::regex("0x([0-9a-f]+) +__bss_end = \\.")));
-    const int needed = static_cast<int>((std::stol(found[1], nullptr, 16) + 0x2000 + 15) / 16);
+    const int needed = (memory_needed() + 15) / 16;
     // The copy of the environment comes out of the memory left for the program: one run tells how much.
     DosOptions probe;
     probe.memory_paragraphs = 0xE00;
@@ -133,7 +147,7 @@ TEST(DosExit, JustEnoughMemoryForTheStackIsEnoughAndOneParagraphLessIsNot) {
             EXPECT_EQ(run.status, 0);
             EXPECT_EQ(plain_newlines(run.out, "standard output"), dialogue({bristol_112}, true));
         } else {
-            EXPECT_EQ(run.err, "korvane2: not enough memory: this program needs 48 KB\r\n");
+            EXPECT_EQ(run.err, refusal());
             EXPECT_EQ(run.status, 1);
         }
     }
