@@ -5,9 +5,9 @@
 // Ctrl-C: DOS's own handling stays in force (on a PC's DOS a Ctrl-C read at the prompt calls int 23h, which ends
 // the program), but DOSBox never calls int 23h: it hands the program 03h as a typed byte, and a read of the
 // console returns only at Enter. So a line typed at the console is edited a key at a time (dos/line_editor.cpp),
-// and a 03h there is reported to the core as an interruption, as a Ctrl-C waiting in the BIOS's keyboard buffer during
-// the pause before the end is; the core ends the program on a blank screen, with status 3. The keys typed ahead are
-// dropped first. A 03h in a file is a character like any other.
+// and a 03h there is reported to the core as an interruption, as a Ctrl-C waiting in the BIOS's keyboard buffer
+// during the pause before the end is; the core ends the program on a blank screen, with status 3. The keys typed
+// ahead are dropped first. A 03h in a file is a character like any other.
 //
 // Colours: with ANSI.SYS (built into DOSBox), text written through DOS comes out in ANSI's colour, which the user
 // may have set. The first clear asks for it, by writing a blank through DOS over a cell of 07h and reading the

@@ -36,7 +36,8 @@ for host in Windows macOS Linux; do
 done
 grep -q "Ctrl-C at the prompt or during the banner ends it at" "$top/README.TXT" &&
   grep -q "ERRORLEVEL 3" "$top/README.TXT" || fail "README.TXT does not say that Ctrl-C ends it with ERRORLEVEL 3"
-grep -q "banner stays on screen for 2/3 s to 1 s" "$top/README.TXT" || fail "README.TXT does not say how long the banner stays"
+grep -q "banner stays on screen for 2/3 s to 1 s" "$top/README.TXT" ||
+  fail "README.TXT does not say how long the banner stays"
 need=$(grep -ao 'this program needs [0-9]* KB' "$top/KORVANE2.COM" | grep -o '[0-9]* KB') ||
   fail "KORVANE2.COM says no memory it needs"
 grep -Eq "(^| )$need of memory" "$top/README.TXT" || fail "README.TXT does not say that it needs $need of memory"
@@ -58,7 +59,8 @@ done
 printf '[sdl]\nautolock=false\n[cpu]\ncore=dynamic\ncycles=max\n[dos]\nkeyboardlayout=none\n[autoexec]\n%sexit\n' \
   "$mounts" >"$scratch/dosbox.conf"
 HOME=$home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 "$run_deadline_seconds" \
-  dosbox -conf "$scratch/dosbox.conf" -noconsole >/dev/null 2>&1 || fail "DOSBox did not end within $run_deadline_seconds s"
+  dosbox -conf "$scratch/dosbox.conf" -noconsole >/dev/null 2>&1 ||
+  fail "DOSBox did not end within $run_deadline_seconds s, running the program in the folders mounted"
 for answered in "$home/KORVANE2/OUT.TXT" "$home/Downloads/KORVANE2/OUT.TXT"; do
   grep -q "At Bristol, at 112.345 mph, the time in seconds = 17.987" "$answered" 2>/dev/null ||
     fail "the program did not answer in the folder that README.TXT mounts: ${answered#"$home"/}"
