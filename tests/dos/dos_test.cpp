@@ -1,8 +1,9 @@
 // What is DOS's own in KORVANE2.COM, seen through DOSBox: Ctrl-Z ending the input, the exit status, a standard
-// output that cannot be written, and the screen, cleared through the video BIOS and recorded cell by cell at
-// every read the program makes.
+// output that cannot be written, the memory it needs, the screen, cleared through the video BIOS and recorded cell
+// by cell at every read the program makes, the banner's time on it, Ctrl-C, and the keys of its line editor.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <regex>
