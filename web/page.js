@@ -17,7 +17,7 @@
   const serve = 'Serve the page\'s folder over HTTP, for example with ' +
                 'python3 -m http.server --bind 127.0.0.1 -d build/web (build/web being that folder), ' +
                 'and open http://127.0.0.1:8000/ in the browser.';
-  let again = null;  // what "Try again" does
+  let retryWith = null;  // what "Try again" does
 
   // Something keeps the program from running: the page says what, in the visitor's words, and offers to try
   // again where trying can help.
@@ -28,9 +28,9 @@
     status.textContent = text;
     status.className = 'failed';
     status.hidden = false;
-    again = tryAgain || null;
-    retry.hidden = again === null;
-    if (again !== null) retry.focus();
+    retryWith = tryAgain || null;
+    retry.hidden = retryWith === null;
+    if (retryWith !== null) retry.focus();
   }
 
   function loading() {
@@ -43,9 +43,9 @@
   }
 
   retry.addEventListener('click', function () {
-    if (again === null) return;
-    const tryAgain = again;
-    again = null;
+    if (retryWith === null) return;
+    const tryAgain = retryWith;
+    retryWith = null;
     loading();
     tryAgain();
   });
@@ -253,7 +253,28 @@
     window.addEventListener('unhandledrejection', function (event) {
       if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
     });
-    document.getElementById('again').addEventListener('click', run);
+    // Only a key pressed on the button starts the program again: not one pressed while the banner stayed (though
+    // the page, busy with the program's pause, may take it in only after the end), held across the end (its
+    // repeats), or released on the button (a Space clicks the button its release lands on). A pointer's click, or
+    // assistive technology's, always does.
+    const again = document.getElementById('again');
+    let focusedAt = 0;  // when the button took the keyboard, by the clock of the events' own times
+    let pressedOnAgain = false;  // a key went down on the button since it took the keyboard
+    let keyOnAgain = false;  // a key's event on the button is under way: a click now is that key's
+    function keyEvent(event) {
+      if (event.type === 'keydown' && !event.repeat && event.timeStamp >= focusedAt) pressedOnAgain = true;
+      keyOnAgain = true;
+      setTimeout(function () { keyOnAgain = false; }, 0);
+    }
+    again.addEventListener('keydown', keyEvent);
+    again.addEventListener('keyup', keyEvent);
+    again.addEventListener('focus', function () { focusedAt = performance.now(); });
+    again.addEventListener('blur', function () { pressedOnAgain = false; });
+    again.addEventListener('click', function () {
+      if (keyOnAgain && !pressedOnAgain) return;
+      pressedOnAgain = false;
+      run();
+    });
 
     // The first run, and every try again after something kept it from starting. Once the program's menu is on
     // the screen, the page's own copy of it goes, and what was typed into it goes to the program.
