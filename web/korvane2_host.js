@@ -45,10 +45,10 @@ if (typeof window === 'object') {
     }
 
     const editor = korvane2LineEditor(term, handOver);
-    const typing = term.onData(function (data) {
+    const typing = korvane2Typing(term, function (data) {
       if (!ended) editor.type(data);
-    });
-    const keys = korvane2Keys(term);
+    }, editor.compose);
+    const keys = korvane2Keys(term, typing.type);
     const spoken = korvane2ScreenReader(term, document.getElementById('screen-text'),
                                         document.getElementById('said'));
     // Before the next run takes the terminal (page.js), this one lets it go.

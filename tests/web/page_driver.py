@@ -13,6 +13,10 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   type TEXT            types TEXT (printable characters) as the keyboard does, or a phone's keyboard
   compose TEXT         types TEXT as an input method does: composed, growing a character at a time, then committed
   key NAME             presses a key of KEYS below (Ctrl, Shift as the name says)
+  composing TEXT       has an input method compose TEXT, and leaves it uncommitted
+  deliver ORDER TEXT   types TEXT (\\n in it is Enter) as one kind of keyboard delivers it, ORDER being one of
+                       DELIVERIES below; an order ending in "-nogap" sends all of its events before the browser
+                       answers the first, one ending in "-spaced" leaves 40 ms after each character
   paste TEXT           pastes TEXT from the clipboard; \\n, \\r, \\t and \\\\ in it stand for those characters
   doubleclick X Y      double-clicks the terminal's cell X, Y (0-based): the word there is selected
   rightclick X Y       clicks the cell with the right button, as for the browser's menu, and answers "under" when the
@@ -65,7 +69,20 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        its own script, an inline one, a data: one, another origin's, and eval
 
 KEYS: Enter, Backspace, Delete, Left, Right, Home, End, Tab, ShiftTab, CtrlC, CtrlShiftC, CtrlInsert, CtrlD, CtrlU,
-CtrlW, CtrlV, ShiftInsert, AltB.
+CtrlW, CtrlV, ShiftInsert, AltB, CtrlBackspace, AltBackspace.
+
+DELIVERIES, each character of TEXT (an Enter as the same kind of keyboard gives it):
+  keys        a key's keydown with its text, then its keyup (a desktop keyboard; Enter the Enter key)
+  android     keydown with keyCode 229, the character inserted, keyup with keyCode 229 (Enter: "\n" inserted)
+  text        the character inserted with no key event at all ("\n" for Enter)
+  composed    a composition of the character alone, then committed, inside keydown and keyup with keyCode 229
+              (Enter: the Enter key)
+  mixed       keys, android, text and composed in turn, character by character
+  word        the whole TEXT composed, growing a character at a time, then committed (Enter: the Enter key)
+  char        a character event alone, with no keydown: "\r" for Enter, as some keyboards send it
+  linebreak   the text inserted at once; Enter as the editing command insertLineBreak, which makes an input
+              event with no beforeinput
+  paragraph   the same, Enter as the command insertParagraph
 
 Every wait has a deadline: a page that does not answer is an error, never a hang.
 """
@@ -455,6 +472,61 @@ def unescape(text):
     return "".join(out)
 
 
+def delivery(order, text):
+    """The protocol calls that type TEXT as ORDER says (without its -nogap or -spaced), a list a character."""
+    def key(kind, key, code, number, typed=None):
+        event = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": number}
+        if typed is not None:
+            event["text"] = typed
+        return ("Input.dispatchKeyEvent", event)
+    unknown = lambda kind: key(kind, "Unidentified", "", 229)
+    enter = [key("keyDown", "Enter", "Enter", 13, "\r"), key("keyUp", "Enter", "Enter", 13)]
+    inserted = lambda c: ("Input.insertText", {"text": c})
+
+    def typed(way, c):
+        if way == "keys":
+            if c == "\n":
+                return enter
+            code = "Key" + c.upper() if c.isalpha() else "Digit" + c if c.isdigit() else ""
+            number = ord(c.upper()) if c.isalnum() else 0
+            return [key("keyDown", c, code, number, c), key("keyUp", c, code, number)]
+        if way == "android":
+            return [unknown("rawKeyDown"), inserted(c), unknown("keyUp")]
+        if way == "text":
+            return [inserted(c)]
+        if way == "composed":
+            if c == "\n":
+                return enter
+            return [unknown("rawKeyDown"),
+                    ("Input.imeSetComposition", {"text": c, "selectionStart": 1, "selectionEnd": 1}),
+                    inserted(c), unknown("keyUp")]
+        if way == "char":
+            return [("Input.dispatchKeyEvent", {"type": "char", "text": "\r" if c == "\n" else c,
+                                                "key": "Enter" if c == "\n" else c})]
+        if way in ("linebreak", "paragraph"):
+            command = "insertLineBreak" if way == "linebreak" else "insertParagraph"
+            if c == "\n":
+                return [("Runtime.evaluate", {"expression": "document.execCommand('%s')" % command})]
+            return [inserted(c)]
+        raise RuntimeError("unknown delivery " + way)
+
+    if order == "word":
+        calls, run = [], ""
+        for c in text:
+            if c == "\n":
+                calls.append([inserted(run)] + enter if run else enter)
+                run = ""
+                continue
+            run += c
+            calls.append([("Input.imeSetComposition", {"text": run, "selectionStart": len(run),
+                                                       "selectionEnd": len(run)})])
+        if run:
+            calls.append([inserted(run)])
+        return calls
+    ways = ["keys", "android", "text", "composed"] if order == "mixed" else [order]
+    return [typed(ways[i % len(ways)], c) for i, c in enumerate(text)]
+
+
 def problems(browser):
     found = []
     for event in browser.events:
@@ -501,6 +573,8 @@ def main():
         "CtrlV": ("v", "KeyV", 86, None, 2),
         "ShiftInsert": ("Insert", "Insert", 45, None, 8),
         "AltB": ("b", "KeyB", 66, None, 1),
+        "CtrlBackspace": ("Backspace", "Backspace", 8, None, 2),
+        "AltBackspace": ("Backspace", "Backspace", 8, None, 1),
     }
     try:
         for line in sys.stdin:
@@ -621,6 +695,21 @@ def main():
                 browser.evaluate("new Promise(r => setTimeout(() => requestAnimationFrame(() => r(true)), 0))")
             elif command == "key":
                 browser.key(*keys[argument])
+            elif command == "composing":
+                browser.call("Input.imeSetComposition", text=argument, selectionStart=len(argument),
+                             selectionEnd=len(argument))
+            elif command == "deliver":
+                order, _, text = argument.partition(" ")
+                way = re.sub("-(nogap|spaced)$", "", order)
+                each = delivery(way, unescape(text))
+                if order.endswith("-nogap"):
+                    browser.calls(*[call for calls in each for call in calls])
+                else:
+                    for calls in each:
+                        for call in calls:
+                            browser.call(call[0], **call[1])
+                        if order.endswith("-spaced"):
+                            time.sleep(0.04)
             elif command in ("doubleclick", "rightclick"):
                 x, y = browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
                 if command == "rightclick":

@@ -1,0 +1,161 @@
+// The web page's keyboard in headless chromium: every way a browser delivers what is typed reaches the program
+// as the screen shows it, and the keys a page may have edit the line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogue_texts.h"
+#include "page.h"
+
+namespace {
+
+const int prompt_end = static_cast<int>(prompt.size());
+constexpr std::size_t columns = 80;
+
+class PageKeyboard : public testing::Test {
+protected:
+    static void SetUpTestSuite() { page = new Page(KORVANE2_SITE_DIR); }
+    static void TearDownTestSuite() {
+        delete page;
+        page = nullptr;
+    }
+
+    void SetUp() override {
+        page->command("load");
+        expect_line("", 0);
+    }
+
+    // Whatever a test typed, the browser's console showed no error.
+    void TearDown() override {
+        for (const std::string& problem : page->command("problems")) ADD_FAILURE() << problem;
+    }
+
+    // The menu below `answer`, with `typed` after the prompt, wrapped at the end of a row as the terminal wraps
+    // it, and the cursor at `at` in it.
+    static void expect_line(const std::string& typed, std::size_t at, const std::string& answer = "") {
+        std::vector<std::string> rows = menu_below(answer);
+        const int row = prompt_row_below(answer);
+        const std::string shown = prompt + typed;
+        for (std::size_t i = 0; i * columns < shown.size(); ++i) {
+            if (row + i < rows.size()) rows[row + i] = shown.substr(i * columns, columns);
+        }
+        rows = rows_of(rows);
+        const int place = prompt_end + static_cast<int>(at);
+        const Screen seen = page->wait_for(rows, place % columns, row + place / columns);
+        EXPECT_EQ(seen.rows, rows);
+        EXPECT_EQ(seen.cursor_x, place % static_cast<int>(columns));
+        EXPECT_EQ(seen.cursor_y, row + place / static_cast<int>(columns));
+    }
+
+    static Page* page;
+};
+
+Page* PageKeyboard::page = nullptr;
+
+// Each keyboard types a line, part of it after the cursor was moved back, and then its Enter: the screen shows
+// the line, and the program answers for it. Each row asks for another track, so that an answer left from the row
+// before cannot pass for its own.
+TEST_F(PageKeyboard, WhatIsTypedIsWhatIsSentForEveryDelivery) {
+    const char* orders[] = {
+        "keys",      "keys-nogap",   "android", "android-nogap", "android-spaced", "text",  "text-nogap",
+        "composed",  "composed-nogap", "mixed", "mixed-nogap",   "mixed-spaced",   "word",  "word-nogap",
+        "char",      "char-nogap",   "linebreak", "paragraph",
+    };
+    std::string answer;
+    std::size_t row = 0;
+    for (const char* order : orders) {
+        SCOPED_TRACE(order);
+        const Track& track = tracks[row++ % std::size(tracks)];
+        page->command(std::string("deliver ") + order + " 112.45" + track.letter);
+        expect_line(std::string("112.45") + track.letter, 7, answer);
+        for (int i = 0; i < 3; ++i) page->command("key Left");
+        page->command(std::string("deliver ") + order + " 3");
+        expect_line(std::string("112.345") + track.letter, 5, answer);
+        page->command(std::string("deliver ") + order + " \\n");
+        answer = report(track.name, "112.345", track.seconds_at_112);
+        expect_line("", 0, answer);
+    }
+}
+
+// Several lines in one delivery, each with its Enter, are answered in turn, and what follows the last Enter waits
+// on the screen as the line being typed.
+TEST_F(PageKeyboard, LinesDeliveredAtOnceAreAnsweredInTurn) {
+    for (const char* order : {"android-nogap", "text-nogap", "mixed-nogap", "word-nogap", "char-nogap"}) {
+        SCOPED_TRACE(order);
+        page->command(std::string("deliver ") + order + " 1b\\n200i\\n112.3");
+        expect_line("112.3", 5, report("Indy/Brickyard", "200.000", "45.340"));
+        page->command(std::string("deliver ") + order + " 45b\\n");
+        expect_line("", 0, bristol_112);
+    }
+}
+
+// What an input method composes shows at the cursor, inside the line, before it is committed; once committed
+// it is the line's, and Enter hands over what the screen shows. A composition never grows the line past its room.
+TEST_F(PageKeyboard, ACompositionShowsWhereItGoesAndCountsOnceCommitted) {
+    page->command("type 112.b");
+    page->command("key Left");
+    page->command("composing 3");
+    expect_line("112.3b", 5);
+    page->command("composing 345");
+    expect_line("112.345b", 7);
+    page->command("deliver text 345");  // the text inserted commits the composition
+    expect_line("112.345b", 7);
+    page->command("key End");
+    page->command("key Enter");
+    expect_line("", 0, bristol_112);
+
+    page->command("paste " + std::string(250, '1'));
+    page->command("composing 2345678");
+    expect_line(std::string(250, '1') + "234567", 256, bristol_112);
+    page->command("deliver text 2345678");
+    expect_line(std::string(250, '1') + "234567", 256, bristol_112);
+}
+
+// Word erase by the keys a browser lets a page have; Ctrl-W, which the browser keeps for itself, is no key here.
+TEST_F(PageKeyboard, CtrlBackspaceAndAltBackspaceEraseTheWordBeforeTheCursor) {
+    const struct {
+        const char* what;
+        std::vector<std::string> steps;
+        std::string shown;
+        std::size_t at;
+    } cases[] = {
+        {"Ctrl+Backspace, then Alt+Backspace, each a word and the blanks after it",
+         {"type 112.345b 999 9", "key CtrlBackspace", "key AltBackspace"}, "112.345b ", 9},
+        {"the word before the cursor, the rest kept",
+         {"type 999 112.345b", "key Home", "key Right", "key Right", "key Right", "key Right", "key CtrlBackspace"},
+         "112.345b", 0},
+        {"at the start of the line, nothing", {"type 112.345b", "key Home", "key AltBackspace"}, "112.345b", 0},
+        {"Ctrl-W types nothing", {"type 112.345b", "key CtrlW"}, "112.345b", 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& step : c.steps) page->command(step);
+        expect_line(c.shown, c.at);
+        page->command("key CtrlU");
+        page->command("key End");
+        page->command("key CtrlU");
+        expect_line("", 0);
+    }
+}
+
+// A paste far longer than a line: the line keeps 256 characters of it, on the rows below the prompt, so the
+// menu stays whole above it and the whole line can still be erased back to the prompt.
+TEST_F(PageKeyboard, ALongPasteStopsAtTheLinesRoom) {
+    std::string digits;
+    for (int i = 0; i < 1000; ++i) digits += static_cast<char>('0' + i % 10);
+    page->command("paste " + digits);
+    expect_line(digits.substr(0, 256), 256);
+    page->command("key CtrlU");
+    expect_line("", 0);
+    for (int i = 0; i < 256; ++i) page->command("deliver text 9");
+    page->command("deliver text 9");  // one past the room
+    expect_line(std::string(256, '9'), 256);
+    for (int i = 0; i < 256; ++i) page->command("key Backspace");
+    expect_line("", 0);
+    page->command("deliver android 112.345b\\n");
+    expect_line("", 0, bristol_112);
+}
+
+}  // namespace
