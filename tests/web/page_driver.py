@@ -23,6 +23,8 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        terminal's input is under the pointer as the menu opens, where the menu's Paste goes
   tap X Y              touches the cell and lifts the finger, as on a phone, and answers once the page has taken
                        the tap's click in
+  tapcontrol ID        the same on the page's element of that id, a control below the terminal
+  control ID           the text of the page's element of that id, or "hidden" while it is not shown
   blur                 takes the keyboard focus from whatever has it, to the page itself
   clipboard [TEXT]     the text on the clipboard; with TEXT, puts TEXT there
   screen               the terminal's 25 rows from its DOM, one a line behind a "|", then
@@ -33,6 +35,7 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        and the line "last clear" where the program wrote its last clear
   colours              the text and background colours of the terminal's first character cell
   focus                what has the keyboard focus: "terminal", "button TEXT", "page" or another element's tag
+  heard                each text that the page's live region was given since the page was loaded, in order
   accessible           what assistive technology is given, from the browser's accessibility tree in the page's
                        order: "heading LEVEL NAME"; "text ROLE: TEXT" for each text, ROLE being that of the nearest
                        region, log, heading, button or contentinfo around it (else "page"); "live ROLE: POLITENESS"
@@ -166,6 +169,7 @@ class Browser:
             self.call(domain + ".enable")
         self.call("Emulation.setFocusEmulationEnabled", enabled=True)
         self.call("Network.setCacheDisabled", cacheDisabled=True)
+        self.call("Page.addScriptToEvaluateOnNewDocument", source=HEARD)
 
     def call(self, method, **params):
         return self.calls((method, params))[0]
@@ -237,6 +241,15 @@ def until(probe, what):
         time.sleep(0.05)
     raise RuntimeError("no %s within %.0f s" % (what, DEADLINE))
 
+
+# In every page, from its start: each text added to its live region, as assistive technology is told it.
+HEARD = """window.korvane2Heard = [];
+new MutationObserver(changes => {
+  for (const change of changes) {
+    if (change.target.id !== 'said') continue;
+    for (const node of change.addedNodes) window.korvane2Heard.push(node.textContent);
+  }
+}).observe(document, {childList: true, subtree: true});"""
 
 # In the page: the rows as the DOM renderer shows them, and where its cursor is.
 ROWS = """(() => {
@@ -721,8 +734,19 @@ def main():
                                      clickCount=count)
                 if command == "rightclick" and browser.evaluate(MENU_OVER) == "under":
                     answer = ["under"]
-            elif command == "tap":
-                x, y = browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
+            elif command == "control":
+                answer = [browser.evaluate("(() => { const e = document.getElementById(%s); "
+                                           "return e.offsetParent === null ? 'hidden' : e.textContent; })()"
+                                           % json.dumps(argument))]
+            elif command == "heard":
+                answer = [" ".join(text.split()) for text in browser.evaluate("window.korvane2Heard")]
+            elif command in ("tap", "tapcontrol"):
+                if command == "tap":
+                    x, y = browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
+                else:
+                    x, y = browser.evaluate("(() => { const r = document.getElementById(%s).getBoundingClientRect(); "
+                                            "return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+                                            % json.dumps(argument))
                 browser.call("Emulation.setTouchEmulationEnabled", enabled=True)
                 browser.evaluate(AWAIT_CLICK)
                 # The finger lifted at once, however slowly the browser answers: never held long enough to be a

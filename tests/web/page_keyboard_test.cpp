@@ -1,9 +1,13 @@
-// The web page's keyboard in headless chromium: every way a browser delivers what is typed reaches the program
-// as the screen shows it, and the keys a page may have edit the line.
+// The web page's input and output beyond the eye, in headless chromium: every way a browser delivers what is
+// typed reaches the program as the screen shows it, the keys a page may have edit the line, a phone copies a lap
+// time, and a screen reader hears what happened, once.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialogue_texts.h"
@@ -27,8 +31,9 @@ protected:
         expect_line("", 0);
     }
 
-    // Whatever a test typed, the browser's console showed no error.
+    // Whatever a test did, the browser's console showed no error.
     void TearDown() override {
+        page->command("viewport off");
         for (const std::string& problem : page->command("problems")) ADD_FAILURE() << problem;
     }
 
@@ -156,6 +161,91 @@ TEST_F(PageKeyboard, ALongPasteStopsAtTheLinesRoom) {
     expect_line("", 0);
     page->command("deliver android 112.345b\\n");
     expect_line("", 0, bristol_112);
+}
+
+// Of what the page gives assistive technology, every text, from the page's top to its end.
+std::vector<std::string> read_through(Page* page) {
+    std::vector<std::string> texts;
+    for (const std::string& line : page->command("accessible")) {
+        if (line.rfind("text ", 0) == 0) texts.push_back(line);
+    }
+    return texts;
+}
+
+// A screen reader is told each new line the program writes, once and whole; nothing when the program wrote
+// nothing; and reading the page through, it meets each line of the screen once.
+TEST_F(PageKeyboard, AScreenReaderHearsWhatHappenedOnce) {
+    page->command("deliver keys 112.345b\\n");
+    expect_line("", 0, bristol_112);
+    std::vector<std::string> heard = page->command("heard");
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), "At Bristol, at 112.345 mph, the time in seconds = 17.987");
+    // Blank lines, which the program reads past with nothing written: nothing is said until the next error line.
+    page->command("key Enter");
+    page->command("deliver android \\n");
+    page->command("deliver keys 0b\\n");
+    expect_line("", 0, bad_speed);
+    heard.push_back("Incorrect input, try again!");
+    EXPECT_EQ(page->command("heard"), heard);
+
+    // An answer wider than the screen, which the terminal wraps into two rows, is said in one piece.
+    const std::string wide = "At Bristol, at 9999999562023526000000000.000 mph, the time in seconds = 0.000";
+    page->command("deliver keys " + std::string(25, '9') + "b\\n");
+    const std::string row = "       " + wide;
+    std::vector<std::string> rows = menu_below(row.substr(0, columns) + "\n" + row.substr(columns) + "\n");
+    const Screen seen = page->wait_for(rows, prompt_end, prompt_row_below(bristol_112) + 1);
+    EXPECT_EQ(seen.rows, rows);
+    heard.push_back(wide);
+    EXPECT_EQ(page->command("heard"), heard);
+
+    // Once the live region has let what it said go, the page read through holds the screen once, the wide line
+    // whole; the live region says nothing more.
+    std::vector<std::string> texts;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        texts = read_through(page);
+        const bool logged = std::any_of(texts.begin(), texts.end(),
+                                        [](const std::string& text) { return text.rfind("text log: ", 0) == 0; });
+        if (!logged || std::chrono::steady_clock::now() > end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::vector<std::string> screen;
+    for (const std::string& text : texts) {
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << text;
+        if (text.rfind("text region: ", 0) == 0) screen.push_back(text.substr(13));
+    }
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(screen.front(), wide);
+    EXPECT_EQ(screen.back(), "Enter SPEED IN MPH and the Track 'LETTER' ( example: 112.345b ):");
+    EXPECT_EQ(screen.size(), 14u);  // the answer, then the menu: 12 lines and the prompt
+}
+
+// On a phone, where nothing on the screen can be selected by touch, the control below the terminal copies the
+// last answer's lap time; it is there only while the last answer is one.
+TEST_F(PageKeyboard, APhoneCopiesTheLapTimeByATap) {
+    page->command("viewport 390 844 3 mobile");
+    page->command("load");
+    EXPECT_EQ(page->command("control copy"), std::vector<std::string>{"hidden"});
+    page->command("deliver android 112.345b\\n");
+    expect_line("", 0, bristol_112);
+    EXPECT_EQ(page->command("control copy"), std::vector<std::string>{"Copy the lap time, 17.987"});
+    page->command("clipboard none");
+    page->command("tapcontrol copy");
+    EXPECT_EQ(page->command("clipboard"), std::vector<std::string>{"17.987"});
+    EXPECT_EQ(page->command("focus"), std::vector<std::string>{"terminal"});  // typing goes on
+    EXPECT_EQ(page->command("heard").back(), "Copied 17.987.");
+    // A blank line changes nothing; the next answer is the one copied; an error line takes the control away.
+    page->command("deliver android \\n200i\\n");
+    expect_line("", 0, report("Indy/Brickyard", "200.000", "45.340"));
+    EXPECT_EQ(page->command("control copy"), std::vector<std::string>{"Copy the lap time, 45.340"});
+    page->command("tapcontrol copy");
+    EXPECT_EQ(page->command("clipboard"), std::vector<std::string>{"45.340"});
+    page->command("deliver android 0b\\n");
+    expect_line("", 0, bad_speed);
+    EXPECT_EQ(page->command("control copy"), std::vector<std::string>{"hidden"});
+    page->command("deliver android 1b\\nq\\n");
+    EXPECT_EQ(page->wait_for(rows_of({}), -1, -1).rows, rows_of({}));
+    EXPECT_EQ(page->command("control copy"), std::vector<std::string>{"hidden"});
 }
 
 }  // namespace
