@@ -111,6 +111,15 @@ TEST_F(PageKeyboard, ACompositionShowsWhereItGoesAndCountsOnceCommitted) {
     page->command("key Enter");
     expect_line("", 0, bristol_112);
 
+    // Something else typed while a composition is open ends it as shown: here a paste's Enter.
+    page->command("type 112.34");
+    page->command("composing 5b");
+    expect_line("112.345b", 8, bristol_112);
+    page->command("paste \\n");
+    expect_line("", 0, bristol_112);
+    page->command("deliver text 1");  // the input method's commit, which comes too late to count
+    expect_line("", 0, bristol_112);
+
     page->command("paste " + std::string(250, '1'));
     page->command("composing 2345678");
     expect_line(std::string(250, '1') + "234567", 256, bristol_112);
@@ -209,11 +218,12 @@ TEST_F(PageKeyboard, AScreenReaderHearsWhatHappenedOnce) {
         if (!logged || std::chrono::steady_clock::now() > end) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    std::vector<std::string> screen;
+    std::vector<std::string> said, screen;  // every text as it is read, whatever holds it; those of the screen
     for (const std::string& text : texts) {
-        EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << text;
-        if (text.rfind("text region: ", 0) == 0) screen.push_back(text.substr(13));
+        said.push_back(text.substr(text.find(": ") + 2));
+        if (text.rfind("text region: ", 0) == 0) screen.push_back(said.back());
     }
+    for (const std::string& text : said) EXPECT_EQ(std::count(said.begin(), said.end(), text), 1) << text;
     ASSERT_FALSE(screen.empty());
     EXPECT_EQ(screen.front(), wide);
     EXPECT_EQ(screen.back(), "Enter SPEED IN MPH and the Track 'LETTER' ( example: 112.345b ):");
