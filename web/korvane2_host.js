@@ -15,10 +15,20 @@
 // the control shows while the last answer is a lap time. dispose() lets it go, for the next run of the program.
 function korvane2LapTimeCopy(box, button, term, say) {
   let lap = null;
+  // The clipboard's own interface where the browser has it (some phones' browsers copy nothing without a
+  // selection otherwise), else the copy command; the keyboard goes back to the terminal for the next line.
   function copy() {
     if (lap === null) return;
-    korvane2Copy(lap);
-    say('Copied ' + lap + '.');
+    const text = lap;
+    const copied = function () { say('Copied ' + text + '.'); };
+    const byCommand = function () {
+      if (korvane2Copy(text)) copied();
+    };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(text).then(copied, byCommand);
+    } else {
+      byCommand();
+    }
     term.focus();
   }
   button.addEventListener('click', copy);

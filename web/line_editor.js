@@ -307,18 +307,21 @@ function korvane2Typing(term, take, compose) {
   };
 }
 
-// Puts text on the clipboard, from within the handling of a key or a click (which lets a page copy).
+// Puts text on the clipboard, from within the handling of a key or a click (which lets a page copy); returns
+// whether it did.
 function korvane2Copy(text) {
-  const put = function (event) {
+  let put = false;
+  const copy = function (event) {
     event.clipboardData.setData('text/plain', text);
     event.preventDefault();
     event.stopImmediatePropagation();
+    put = true;
   };
-  document.addEventListener('copy', put, true);
+  document.addEventListener('copy', copy, true);
   try {
-    document.execCommand('copy');
+    return document.execCommand('copy') && put;
   } finally {
-    document.removeEventListener('copy', put, true);
+    document.removeEventListener('copy', copy, true);
   }
 }
 
