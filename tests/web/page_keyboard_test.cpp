@@ -245,7 +245,11 @@ TEST_F(PageKeyboard, APhoneCopiesTheLapTimeByATap) {
     EXPECT_EQ(page->command("focus"), std::vector<std::string>{"terminal"});  // typing goes on
     EXPECT_EQ(page->command("heard").back(), "Copied 17.987.");
     // A blank line changes nothing; the next answer is the one copied; an error line takes the control away.
-    page->command("deliver android \\n200i\\n");
+    page->command("deliver android \\n");
+    const Screen blank_line = page->wait_for(menu_below(bristol_112), 0, prompt_row_below(bristol_112) + 1);
+    EXPECT_EQ(blank_line.cursor_y, prompt_row_below(bristol_112) + 1);
+    EXPECT_EQ(page->command("control copy"), std::vector<std::string>{"Copy the lap time, 17.987"});
+    page->command("deliver android 200i\\n");
     expect_line("", 0, report("Indy/Brickyard", "200.000", "45.340"));
     EXPECT_EQ(page->command("control copy"), std::vector<std::string>{"Copy the lap time, 45.340"});
     page->command("tapcontrol copy");
