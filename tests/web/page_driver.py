@@ -14,6 +14,8 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   compose TEXT         types TEXT as an input method does: composed, growing a character at a time, then committed
   key NAME             presses a key of KEYS below (Ctrl, Shift as the name says)
   composing TEXT       has an input method compose TEXT, and leaves it uncommitted
+  input TYPE [TEXT]    the terminal's input field is told of an edit of that inputType, with TEXT as its data,
+                       as some keyboards make them (a phone's Backspace, its autocorrect): a beforeinput event
   deliver ORDER TEXT   types TEXT (\\n in it is Enter) as one kind of keyboard delivers it, ORDER being one of
                        DELIVERIES below; an order ending in "-nogap" sends all of its events before the browser
                        answers the first, one ending in "-spaced" leaves 40 ms after each character
@@ -83,8 +85,8 @@ DELIVERIES, each character of TEXT (an Enter as the same kind of keyboard gives 
   mixed       keys, android, text and composed in turn, character by character
   word        the whole TEXT composed, growing a character at a time, then committed (Enter: the Enter key)
   char        a character event alone, with no keydown: "\r" for Enter, as some keyboards send it
-  linebreak   the text inserted at once; Enter as the editing command insertLineBreak, which makes an input
-              event with no beforeinput
+  command     the editing command insertText (an input event with no beforeinput); Enter as insertLineBreak
+  linebreak   the text inserted; Enter as the editing command insertLineBreak
   paragraph   the same, Enter as the command insertParagraph
 
 Every wait has a deadline: a page that does not answer is an error, never a hang.
@@ -516,10 +518,13 @@ def delivery(order, text):
         if way == "char":
             return [("Input.dispatchKeyEvent", {"type": "char", "text": "\r" if c == "\n" else c,
                                                 "key": "Enter" if c == "\n" else c})]
-        if way in ("linebreak", "paragraph"):
-            command = "insertLineBreak" if way == "linebreak" else "insertParagraph"
+        if way in ("command", "linebreak", "paragraph"):
+            command = "insertParagraph" if way == "paragraph" else "insertLineBreak"
             if c == "\n":
                 return [("Runtime.evaluate", {"expression": "document.execCommand('%s')" % command})]
+            if way == "command":
+                return [("Runtime.evaluate", {"expression": "document.execCommand('insertText', false, %s)"
+                                                            % json.dumps(c)})]
             return [inserted(c)]
         raise RuntimeError("unknown delivery " + way)
 
@@ -711,6 +716,11 @@ def main():
             elif command == "composing":
                 browser.call("Input.imeSetComposition", text=argument, selectionStart=len(argument),
                              selectionEnd=len(argument))
+            elif command == "input":
+                kind, _, data = argument.partition(" ")
+                browser.evaluate("document.activeElement.dispatchEvent(new InputEvent('beforeinput', {inputType: %s, "
+                                 "data: %s, bubbles: true, cancelable: true})), true"
+                                 % (json.dumps(kind), json.dumps(data) if data else "null"))
             elif command == "deliver":
                 order, _, text = argument.partition(" ")
                 way = re.sub("-(nogap|spaced)$", "", order)

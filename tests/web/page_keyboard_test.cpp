@@ -66,7 +66,7 @@ TEST_F(PageKeyboard, WhatIsTypedIsWhatIsSentForEveryDelivery) {
     const char* orders[] = {
         "keys",      "keys-nogap",   "android", "android-nogap", "android-spaced", "text",  "text-nogap",
         "composed",  "composed-nogap", "mixed", "mixed-nogap",   "mixed-spaced",   "word",  "word-nogap",
-        "char",      "char-nogap",   "linebreak", "paragraph",
+        "char",      "char-nogap",   "command", "linebreak", "paragraph",
     };
     std::string answer;
     std::size_t row = 0;
@@ -93,6 +93,39 @@ TEST_F(PageKeyboard, LinesDeliveredAtOnceAreAnsweredInTurn) {
         expect_line("112.3", 5, report("Indy/Brickyard", "200.000", "45.340"));
         page->command(std::string("deliver ") + order + " 45b\\n");
         expect_line("", 0, bristol_112);
+    }
+}
+
+// The edits a keyboard may send as input events in place of keys, each taken as the key it stands for.
+TEST_F(PageKeyboard, EditsSentAsInputEventsAreTheKeysTheyStandFor) {
+    const struct {
+        const char* what;
+        std::vector<std::string> steps;
+        std::string shown;
+        std::size_t at;
+    } cases[] = {
+        {"a character erased backward", {"type 112.3457", "input deleteContentBackward"}, "112.345", 7},
+        {"one forward", {"type 112.345b9", "key Left", "input deleteContentForward"}, "112.345b", 8},
+        {"a word", {"type 112.345b 99", "input deleteWordBackward"}, "112.345b ", 9},
+        {"back to the start of the line", {"type 99 112.345b", "key Left", "key Left", "key Left", "key Left",
+                                           "key Left", "key Left", "key Left", "key Left",
+                                           "input deleteSoftLineBackward"},
+         "112.345b", 0},
+        {"a replacement, as autocorrect makes it", {"type 112.", "input insertReplacementText 345b"}, "112.345b", 8},
+        {"an edit that is no key: nothing", {"type 112.345b", "input historyUndo", "input formatBold"}, "112.345b", 8},
+        {"a line break, last", {"type 112.345b", "input insertLineBreak"}, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& step : c.steps) page->command(step);
+        if (c.shown.empty()) {
+            expect_line("", 0, bristol_112);
+            continue;
+        }
+        expect_line(c.shown, c.at);
+        page->command("key End");
+        page->command("key CtrlU");
+        expect_line("", 0);
     }
 }
 
