@@ -54,6 +54,25 @@ protected:
         EXPECT_EQ(seen.cursor_y, row + place / static_cast<int>(columns));
     }
 
+    // Steps that edit the line, and the line they leave on the screen below the answer, which then goes.
+    struct Edit {
+        const char* what;
+        std::vector<std::string> steps;
+        std::string shown;
+        std::size_t at;
+        std::string answer = "";
+    };
+    static void expect_edits(const std::vector<Edit>& edits) {
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(edit.what);
+            for (const std::string& step : edit.steps) page->command(step);
+            expect_line(edit.shown, edit.at, edit.answer);
+            page->command("key End");
+            page->command("key CtrlU");
+            expect_line("", 0, edit.answer);
+        }
+    }
+
     static Page* page;
 };
 
@@ -64,9 +83,9 @@ Page* PageKeyboard::page = nullptr;
 // before cannot pass for its own.
 TEST_F(PageKeyboard, WhatIsTypedIsWhatIsSentForEveryDelivery) {
     const char* orders[] = {
-        "keys",      "keys-nogap",   "android", "android-nogap", "android-spaced", "text",  "text-nogap",
-        "composed",  "composed-nogap", "mixed", "mixed-nogap",   "mixed-spaced",   "word",  "word-nogap",
-        "char",      "char-nogap",   "command", "linebreak", "paragraph",
+        "keys",     "keys-nogap",     "android", "android-nogap", "android-spaced", "text", "text-nogap",
+        "composed", "composed-nogap", "mixed",   "mixed-nogap",   "mixed-spaced",   "word", "word-nogap",
+        "char",     "char-nogap",     "command", "linebreak",     "paragraph",
     };
     std::string answer;
     std::size_t row = 0;
@@ -98,35 +117,19 @@ TEST_F(PageKeyboard, LinesDeliveredAtOnceAreAnsweredInTurn) {
 
 // The edits a keyboard may send as input events in place of keys, each taken as the key it stands for.
 TEST_F(PageKeyboard, EditsSentAsInputEventsAreTheKeysTheyStandFor) {
-    const struct {
-        const char* what;
-        std::vector<std::string> steps;
-        std::string shown;
-        std::size_t at;
-    } cases[] = {
+    expect_edits({
         {"a character erased backward", {"type 112.3457", "input deleteContentBackward"}, "112.345", 7},
         {"one forward", {"type 112.345b9", "key Left", "input deleteContentForward"}, "112.345b", 8},
         {"a word", {"type 112.345b 99", "input deleteWordBackward"}, "112.345b ", 9},
-        {"back to the start of the line", {"type 99 112.345b", "key Left", "key Left", "key Left", "key Left",
-                                           "key Left", "key Left", "key Left", "key Left",
-                                           "input deleteSoftLineBackward"},
-         "112.345b", 0},
+        {"back to the start of the line",
+         {"type 99 112.345b", "key Left", "key Left", "key Left", "key Left", "key Left", "key Left", "key Left",
+          "key Left", "input deleteSoftLineBackward"},
+         "112.345b",
+         0},
         {"a replacement, as autocorrect makes it", {"type 112.", "input insertReplacementText 345b"}, "112.345b", 8},
         {"an edit that is no key: nothing", {"type 112.345b", "input historyUndo", "input formatBold"}, "112.345b", 8},
-        {"a line break, last", {"type 112.345b", "input insertLineBreak"}, "", 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const std::string& step : c.steps) page->command(step);
-        if (c.shown.empty()) {
-            expect_line("", 0, bristol_112);
-            continue;
-        }
-        expect_line(c.shown, c.at);
-        page->command("key End");
-        page->command("key CtrlU");
-        expect_line("", 0);
-    }
+        {"a line break, last", {"type 112.345b", "input insertLineBreak"}, "", 0, bristol_112},
+    });
 }
 
 // What an input method composes shows at the cursor, inside the line, before it is committed; once committed
@@ -162,29 +165,18 @@ TEST_F(PageKeyboard, ACompositionShowsWhereItGoesAndCountsOnceCommitted) {
 
 // Word erase by the keys a browser lets a page have; Ctrl-W, which the browser keeps for itself, is no key here.
 TEST_F(PageKeyboard, CtrlBackspaceAndAltBackspaceEraseTheWordBeforeTheCursor) {
-    const struct {
-        const char* what;
-        std::vector<std::string> steps;
-        std::string shown;
-        std::size_t at;
-    } cases[] = {
+    expect_edits({
         {"Ctrl+Backspace, then Alt+Backspace, each a word and the blanks after it",
-         {"type 112.345b 999 9", "key CtrlBackspace", "key AltBackspace"}, "112.345b ", 9},
+         {"type 112.345b 999 9", "key CtrlBackspace", "key AltBackspace"},
+         "112.345b ",
+         9},
         {"the word before the cursor, the rest kept",
          {"type 999 112.345b", "key Home", "key Right", "key Right", "key Right", "key Right", "key CtrlBackspace"},
-         "112.345b", 0},
+         "112.345b",
+         0},
         {"at the start of the line, nothing", {"type 112.345b", "key Home", "key AltBackspace"}, "112.345b", 0},
         {"Ctrl-W types nothing", {"type 112.345b", "key CtrlW"}, "112.345b", 8},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const std::string& step : c.steps) page->command(step);
-        expect_line(c.shown, c.at);
-        page->command("key CtrlU");
-        page->command("key End");
-        page->command("key CtrlU");
-        expect_line("", 0);
-    }
+    });
 }
 
 // A paste far longer than a line: the line keeps 256 characters of it, on the rows below the prompt, so the
