@@ -1,6 +1,9 @@
 // The portable core of the console: the output and input buffers, the printf and scanf dispatch, the rules of
 // when output is written, and what every platform shares: the line ends of its text, a terminal's clears and the
-// failure message. What touches the system is in the platform file (see console_platform.h).
+// failure message. What touches the system is in the platform file (see console_platform.h), which reports up
+// what became of a read, a write or the pause; what the program's console does about it is decided here.
+//
+// Two parts: the program's console (console.h), then the services offered to the platforms (`core`).
 #include "console.h"
 
 #include <cstdarg>
@@ -30,9 +33,58 @@ bool input_ended = false;
 // wait for input, a pause. A clear still pending when the program ends is the one it ends on.
 bool clear_pending = false;
 
+// The status of a program that the user's Ctrl-C ends where the platform hands it over as a key: 3, Ctrl-C's
+// character.
+constexpr int interrupted_status = 3;
+
+// The text of the failure message's line end.
+constexpr const char* line_end = platform::lines_end_in_cr_lf ? "\r\n" : "\n";
+
+// Appends at most `most` characters of text to a line; returns the line's new end.
+char* append(char* end, const char* text, std::size_t most) {
+    while (most-- > 0 && *text != '\0') *end++ = *text++;
+    return end;
+}
+
+// Ends the process on a failure of a standard stream: "korvane2: <what>: <reason>" and the platform's line end.
+// `what` says what failed, `reason` why, in the system's words; each is cut at 120 characters.
+[[noreturn]] void fail(const char* what, const char* reason) {
+    char line[256];  // room for 10 + 120 + 2 + 120 + 2 characters
+    char* end = append(line, "korvane2: ", 10);
+    end = append(end, what, 120);
+    end = append(end, ": ", 2);
+    end = append(end, reason, 120);
+    end = append(end, line_end, 2);
+    platform::end_on_failure(line, static_cast<std::size_t>(end - line));
+}
+
+void write_output(const char* bytes, std::size_t length) {
+    const char* failure = platform::write_output(bytes, length);
+    if (failure != nullptr) fail("cannot write the standard output", failure);
+}
+
+// The user's Ctrl-C, reported by the platform at a read or during the pause: the program ends at once on a blank
+// screen, in the colours it found, as a clear right before the end leaves it.
+[[noreturn]] void end_on_interruption() {
+    console_clear();
+    console_exit(interrupted_status);
+}
+
+// The program has marked time with a pause, asking whether it was over: the clear after it waits until the
+// platform says the moment is over.
+bool pausing = false;
+
+void clear_screen(bool last) {
+    if (pausing) {
+        pausing = false;
+        if (platform::wait_out_pause() == platform::Pause::interrupted) end_on_interruption();
+    }
+    platform::clear_screen(last);
+}
+
 void do_pending_clear() {
     clear_pending = false;
-    platform::clear_screen(false);
+    clear_screen(false);
 }
 
 // Appends text to the output, writing out whenever the buffer fills.
@@ -43,7 +95,7 @@ void put_slowly(const char* text, std::size_t length) {
         output_used += room;
         text += room;
         length -= room;
-        console_flush();
+        core::flush();
     }
     std::memcpy(output + output_used, text, length);
     output_used += length;
@@ -64,10 +116,12 @@ bool read_more() {
     input_end -= input_next;
     input_next = 0;
     if (clear_pending) do_pending_clear();
-    console_flush();  // the program may wait here: everything it printed must be on the screen
-    const std::size_t n = platform::read_input(input + input_end, buffer_size - input_end);
-    input_end += n;
-    input_ended = n == 0;
+    core::flush();  // the program may wait here: everything it printed must be on the screen
+    const platform::Read read = platform::read_input(input + input_end, buffer_size - input_end);
+    if (read.failure != nullptr) fail("cannot read the standard input", read.failure);
+    if (read.interrupted) end_on_interruption();
+    input_end += read.length;
+    input_ended = read.length == 0;
     return !input_ended;
 }
 
@@ -111,7 +165,7 @@ int scan_char(char* value) {
 // CR LF, a piece at a time.
 void write_text(const char* bytes, std::size_t length) {
     if constexpr (!platform::lines_end_in_cr_lf) {
-        platform::write_output(bytes, length);
+        write_output(bytes, length);
     } else {
         char text[1024];
         while (length > 0) {
@@ -121,56 +175,17 @@ void write_text(const char* bytes, std::size_t length) {
                 text[used++] = *bytes++;
                 --length;
             }
-            platform::write_output(text, used);
+            write_output(text, used);
         }
     }
 }
-
-// The text of the failure message's line end.
-constexpr const char* line_end = platform::lines_end_in_cr_lf ? "\r\n" : "\n";
-
-// Appends at most `most` characters of text to a line; returns the line's new end.
-char* append(char* end, const char* text, std::size_t most) {
-    while (most-- > 0 && *text != '\0') *end++ = *text++;
-    return end;
-}
-
-}  // namespace
-
-void console_put(const char* bytes, std::size_t length) { put(bytes, length); }
-
-void console_flush() {
-    if (output_used == 0) return;
-    write_text(output, output_used);
-    output_used = 0;
-}
-
-void console_put_terminal_clear(bool last) {
-    const char* colours = last ? terminal::own_colours : terminal::grey_on_black;
-    put(colours, std::strlen(colours));
-    put(terminal::erase_and_home, sizeof terminal::erase_and_home - 1);
-}
-
-void console_fail(const char* what, const char* reason) {
-    char line[256];  // room for 10 + 120 + 2 + 120 + 2 characters
-    char* end = append(line, "korvane2: ", 10);
-    end = append(end, what, 120);
-    end = append(end, ": ", 2);
-    end = append(end, reason, 120);
-    end = append(end, line_end, 2);
-    platform::end_on_failure(line, static_cast<std::size_t>(end - line));
-}
-
-void console_clear() { clear_pending = true; }
-
-namespace {
 
 // The calls that are not plain text fitting in the buffer: a pending clear, the empty text, "%%", a full buffer.
 [[gnu::noinline]] int print_slowly(ConsoleFormat<> text) {
     if (clear_pending) do_pending_clear();
     if (text.size() == 0) {  // marking time: what was printed before must be on the screen meanwhile
         if (output_used != 0) {
-            console_flush();
+            core::flush();
             platform::show_output();
         }
         return 0;
@@ -181,6 +196,10 @@ namespace {
 }
 
 }  // namespace
+
+// ---- The program's console (console.h) ----
+
+void console_clear() { clear_pending = true; }
 
 // Most calls: plain text that fits, one test and a copy. A text with a directive has a plain_size beyond any
 // room, and the empty text's, less one, wraps around to the largest size: both go the slow way.
@@ -241,12 +260,33 @@ int console_scanf_arguments(const char* format, ...) {
     return stored;
 }
 
+bool console_pause_over() {
+    pausing = true;
+    const platform::Pause pause = platform::pause_over();
+    if (pause == platform::Pause::interrupted) end_on_interruption();
+    return pause == platform::Pause::over;
+}
+
 void console_exit(int status) {
     if (clear_pending) {
         clear_pending = false;
-        platform::clear_screen(true);
+        clear_screen(true);
     }
-    console_flush();
+    core::flush();
     platform::finish(input_end - input_next);
     std::exit(status);
+}
+
+// ---- Offered to the platforms (console_platform.h) ----
+
+void core::flush() {
+    if (output_used == 0) return;
+    write_text(output, output_used);
+    output_used = 0;
+}
+
+void core::put_terminal_clear(bool last) {
+    const char* colours = last ? terminal::own_colours : terminal::grey_on_black;
+    put(colours, std::strlen(colours));
+    put(terminal::erase_and_home, sizeof terminal::erase_and_home - 1);
 }

@@ -23,7 +23,8 @@
 // too, so no line is ever held whole. Nothing here allocates memory.
 //
 // A read error on the standard input or a failed write to the standard output ends the process with a one-line
-// message on the standard error and status 1.
+// message on the standard error and status 1. On MS-DOS, a Ctrl-C typed at the console, which DOSBox hands the
+// program as a key, ends it at once on a blank screen with status 3 (Ctrl-C is character 3).
 #ifndef KORVANE2_CONSOLE_H
 #define KORVANE2_CONSOLE_H
 
@@ -154,15 +155,13 @@ inline int console_scanf(std::type_identity_t<ConsoleScanFormat<Arguments...>> f
 
 [[noreturn]] void console_exit(int status);
 
-// Whether a pause of empty console_printf calls has lasted long enough by the clock. Everywhere but MS-DOS the
-// calls alone are the pause, and this is never true. On MS-DOS one call costs about 60 instructions, and DOSBox
-// as installed runs 3 million a second: a million calls would freeze the screen for 20 seconds. There the pause
-// also ends once the BIOS clock has counted a second since the first ask, and a Ctrl-C typed meanwhile ends the
-// program (console_dos.cpp).
-#ifdef KORVANE2_DOS
+// Whether a pause of empty console_printf calls has lasted long enough by the clock, asked between the calls.
+// Where the output is a screen, what the pause shows stays on it for a moment: the pause is over once it has
+// lasted a second, however many calls are left (on MS-DOS one call costs about 60 instructions, and DOSBox as
+// installed runs 3 million a second: a million calls would freeze the screen for 20 seconds), and the clear
+// after it waits until it has lasted 0.7 s (a million calls take a hundredth of that on a current PC). Into a
+// pipe or a file the calls alone are the pause, and it is never over by the clock; on MS-DOS it is, whatever the
+// output. A Ctrl-C typed meanwhile on MS-DOS ends the program, as one typed at its prompt does.
 bool console_pause_over();
-#else
-constexpr bool console_pause_over() { return false; }
-#endif
 
 #endif

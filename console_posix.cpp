@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,15 @@ using terminal::own_colours;
 // -1 until the first clear asks whether the standard output is a terminal.
 int output_is_terminal = -1;
 
+// The pause before the end, by the monotonic clock in milliseconds.
+platform::PauseClock pause_clock;
+
+unsigned long long milliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<unsigned long long>(now.tv_sec) * 1000 + static_cast<unsigned long long>(now.tv_nsec) / 1000000;
+}
+
 // The terminal shows the program's grey on black: from the first clear to the last. Read by the signal handlers.
 volatile sig_atomic_t colours_changed = 0;
 
@@ -26,8 +36,6 @@ void tell_terminal(const char* sequence, std::size_t length) {
     while (write(STDOUT_FILENO, sequence, length) < 0 && errno == EINTR) {
     }
 }
-
-[[noreturn]] void fail(const char* what, int error) { console_fail(what, std::strerror(error)); }
 
 void wait_until_ready(int fd, short events) {
     pollfd ready{fd, events, 0};
@@ -91,7 +99,7 @@ void take_signals() {
 
 namespace platform {
 
-void write_output(const char* bytes, std::size_t length) {
+const char* write_output(const char* bytes, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
         const ssize_t n = write(STDOUT_FILENO, bytes + done, length - done);
@@ -102,21 +110,22 @@ void write_output(const char* bytes, std::size_t length) {
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             wait_until_ready(STDOUT_FILENO, POLLOUT);
         } else {
-            fail("cannot write the standard output", n < 0 ? errno : EIO);
+            return std::strerror(n < 0 ? errno : EIO);
         }
     }
+    return nullptr;
 }
 
-std::size_t read_input(char* buffer, std::size_t room) {
+Read read_input(char* buffer, std::size_t room) {
     for (;;) {
         const ssize_t n = read(STDIN_FILENO, buffer, room);
-        if (n >= 0) return static_cast<std::size_t>(n);
+        if (n >= 0) return {.length = static_cast<std::size_t>(n)};
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             wait_until_ready(STDIN_FILENO, POLLIN);
             continue;
         }
-        fail("cannot read the standard input", errno);
+        return {.failure = std::strerror(errno)};
     }
 }
 
@@ -126,11 +135,26 @@ void clear_screen(bool last) {
         if (output_is_terminal) take_signals();
     }
     if (output_is_terminal == 0) return;
-    console_put_terminal_clear(last);
+    core::put_terminal_clear(last);
     colours_changed = last ? 0 : 1;
 }
 
 void show_output() {}  // a terminal shows what it is given as it comes
+
+Pause pause_over() {
+    if (output_is_terminal != 1) return Pause::going_on;  // a pipe or a file: the calls alone
+    return pause_clock.lasted(milliseconds()) >= pause_longest_ms ? Pause::over : Pause::going_on;
+}
+
+Pause wait_out_pause() {
+    if (output_is_terminal != 1) return Pause::over;
+    for (unsigned long long lasted; (lasted = pause_clock.lasted(milliseconds())) < pause_shortest_ms;) {
+        const unsigned long long left = pause_shortest_ms - lasted;
+        const timespec wait{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000 * 1000000)};
+        nanosleep(&wait, nullptr);  // a signal that stops the program cuts it short: the clock tells what is left
+    }
+    return Pause::over;
+}
 
 void finish(std::size_t unread) {
     // What a C library's exit does for a seekable input stream. A pipe or a terminal cannot seek, and is left as

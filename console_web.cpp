@@ -41,6 +41,9 @@ EM_JS(int, host_is_terminal, (), { return Module.host.isTerminal() ? 1 : 0; });
 
 EM_ASYNC_JS(void, host_show_output, (), { await Module.host.showOutput(); });
 
+EM_ASYNC_JS(void, host_wait, (int milliseconds),
+            { await new Promise(function(done) { setTimeout(done, milliseconds); }); });
+
 EM_JS(void, host_finish, (int unread), { Module.host.finish(unread); });
 
 constexpr int standard_output = 1;
@@ -48,6 +51,14 @@ constexpr int standard_error = 2;
 
 // -1 until the first clear asks whether the output is a terminal: always on the page; under node, as on POSIX.
 int output_is_terminal = -1;
+
+// The pause before the end, by the page's or node's clock in milliseconds.
+platform::PauseClock pause_clock;
+
+unsigned long long milliseconds() { return static_cast<unsigned long long>(emscripten_get_now()); }
+
+// The reason of the last host call that failed, by its name.
+char host_reason[32];
 
 // The system's words for the reasons a stream fails, as the POSIX program gives them.
 const char* reason_text(const char* reason) {
@@ -62,33 +73,42 @@ const char* reason_text(const char* reason) {
     return reason;
 }
 
-[[noreturn]] void fail(const char* what, const char* reason) { console_fail(what, reason_text(reason)); }
-
 }  // namespace
 
 namespace platform {
 
-void write_output(const char* bytes, std::size_t length) {
-    char reason[32] = "";
-    if (host_write(standard_output, bytes, static_cast<int>(length), reason, sizeof reason) < 0) {
-        fail("cannot write the standard output", reason);
+const char* write_output(const char* bytes, std::size_t length) {
+    if (host_write(standard_output, bytes, static_cast<int>(length), host_reason, sizeof host_reason) >= 0) {
+        return nullptr;
     }
+    return reason_text(host_reason);
 }
 
-std::size_t read_input(char* buffer, std::size_t room) {
-    char reason[32] = "";
-    const int n = host_read(buffer, static_cast<int>(room), reason, sizeof reason);
-    if (n < 0) fail("cannot read the standard input", reason);
-    return static_cast<std::size_t>(n);
+Read read_input(char* buffer, std::size_t room) {
+    const int n = host_read(buffer, static_cast<int>(room), host_reason, sizeof host_reason);
+    if (n < 0) return {.failure = reason_text(host_reason)};
+    return {.length = static_cast<std::size_t>(n)};
 }
 
 void clear_screen(bool last) {
     if (output_is_terminal < 0) output_is_terminal = host_is_terminal();
     if (output_is_terminal == 0) return;
-    console_put_terminal_clear(last);
+    core::put_terminal_clear(last);
 }
 
 void show_output() { host_show_output(); }
+
+Pause pause_over() {
+    if (output_is_terminal != 1) return Pause::going_on;  // a pipe or a file: the calls alone
+    return pause_clock.lasted(milliseconds()) >= pause_longest_ms ? Pause::over : Pause::going_on;
+}
+
+Pause wait_out_pause() {
+    if (output_is_terminal != 1) return Pause::over;
+    const unsigned long long lasted = pause_clock.lasted(milliseconds());
+    if (lasted < pause_shortest_ms) host_wait(static_cast<int>(pause_shortest_ms - lasted));
+    return Pause::over;
+}
 
 void finish(std::size_t unread) { host_finish(static_cast<int>(unread)); }
 

@@ -35,26 +35,28 @@ bool input_console() {
 // Windows runs on a thread of its own.
 volatile LONG found_attribute = -1;
 
-[[noreturn]] void fail(const char* what, DWORD error) {
-    char reason[128] = "";
+// The system's words for an error, kept until the next failure. The buffer holds the longest text FormatMessage
+// gives, 64 KiB; the core cuts it to its message's room.
+const char* reason_for(DWORD error) {
+    static char reason[64 * 1024];
     DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
                              MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reason, sizeof reason, nullptr);
     while (n > 0 && (reason[n - 1] == '\r' || reason[n - 1] == '\n' || reason[n - 1] == ' ' || reason[n - 1] == '.')) {
         reason[--n] = '\0';
     }
-    console_fail(what, n == 0 ? "system error" : reason);
+    return n == 0 ? "system error" : reason;
 }
 
-void write_all(HANDLE handle, const char* bytes, std::size_t length) {
+const char* write_all(HANDLE handle, const char* bytes, std::size_t length) {
     while (length > 0) {
         const DWORD chunk = length > 0x40000000 ? 0x40000000 : static_cast<DWORD>(length);
         DWORD written = 0;
-        if (!WriteFile(handle, bytes, chunk, &written, nullptr))
-            fail("cannot write the standard output", GetLastError());
-        if (written == 0) fail("cannot write the standard output", ERROR_WRITE_FAULT);
+        if (!WriteFile(handle, bytes, chunk, &written, nullptr)) return reason_for(GetLastError());
+        if (written == 0) return reason_for(ERROR_WRITE_FAULT);
         bytes += written;
         length -= written;
     }
+    return nullptr;
 }
 
 // Ctrl-C and Ctrl-Break: the console's own attribute back, then the end that Windows gives them by default, the
@@ -66,6 +68,9 @@ BOOL WINAPI end_by_event(DWORD event) {
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
+// The pause before the end, by the system's tick count in milliseconds.
+platform::PauseClock pause_clock;
+
 // A console line that begins with Ctrl-Z ends the input, as on every Windows console.
 bool at_line_start = true;
 
@@ -73,9 +78,9 @@ bool at_line_start = true;
 
 namespace platform {
 
-void write_output(const char* bytes, std::size_t length) { write_all(output_handle(), bytes, length); }
+const char* write_output(const char* bytes, std::size_t length) { return write_all(output_handle(), bytes, length); }
 
-std::size_t read_input(char* buffer, std::size_t room) {
+Read read_input(char* buffer, std::size_t room) {
     for (;;) {
         DWORD n = 0;
         const DWORD ask = room > 0x40000000 ? 0x40000000 : static_cast<DWORD>(room);
@@ -87,21 +92,21 @@ std::size_t read_input(char* buffer, std::size_t room) {
         // own, and this one waits in the next read meanwhile. Where nothing ends it, the dialogue goes on.
         if (error == ERROR_OPERATION_ABORTED && input_console()) continue;
         if (!read) {
-            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;  // the writer has gone
-            fail("cannot read the standard input", error);
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};  // the writer has gone
+            return {.failure = reason_for(error)};
         }
-        if (n == 0) return 0;
+        if (n == 0) return {};
         if (input_console()) {
-            if (at_line_start && buffer[0] == 0x1A) return 0;
+            if (at_line_start && buffer[0] == 0x1A) return {};
             at_line_start = buffer[n - 1] == '\n';
         }
-        return n;
+        return {.length = n};
     }
 }
 
 void clear_screen(bool last) {
     if (!output_console()) return;
-    console_flush();  // the clear comes after everything printed before it
+    core::flush();  // the clear comes after everything printed before it
     const HANDLE out = output_handle();
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(out, &info)) return;
@@ -120,6 +125,20 @@ void clear_screen(bool last) {
 }
 
 void show_output() {}  // the console shows what it is given as it comes
+
+Pause pause_over() {
+    if (!output_console()) return Pause::going_on;  // a pipe or a file: the calls alone
+    return pause_clock.lasted(GetTickCount64()) >= pause_longest_ms ? Pause::over : Pause::going_on;
+}
+
+// Ctrl-C meanwhile ends the program from the control handler's thread.
+Pause wait_out_pause() {
+    if (!output_console()) return Pause::over;
+    for (unsigned long long lasted; (lasted = pause_clock.lasted(GetTickCount64())) < pause_shortest_ms;) {
+        Sleep(static_cast<DWORD>(pause_shortest_ms - lasted));
+    }
+    return Pause::over;
+}
 
 void finish(std::size_t unread) {
     // A file is given back to the next reader right after the last byte taken; a pipe or a console cannot be.

@@ -1,10 +1,12 @@
 # The MS-DOS build (cmake/dos-i386.cmake): KORVANE2.COM from the program's sources, the console's DOS platform
-# side and the freestanding pieces of dos/ in place of a C library; its tests in DOSBox; the archive for DOS.
+# side and the pieces of dos/ in place of a C library; its tests in DOSBox; the archive for DOS.
 add_compile_definitions(KORVANE2_DOS)
-add_executable(korvane2 korvane2.cpp console.cpp console_dos.cpp ${conversion_sources} dos/start.cpp
-                        dos/freestanding.cpp)
+add_executable(korvane2 korvane2.cpp console.cpp console_dos.cpp ${conversion_sources} dos/line_editor.cpp
+                        dos/start.cpp dos/freestanding.cpp)
 target_include_directories(korvane2 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-set_target_properties(korvane2 PROPERTIES OUTPUT_NAME KORVANE2 SUFFIX .COM)
+# Each .COM is linked again when its link script changes (the memory it says it needs is worked out there).
+set(KORVANE2_DOS_LINK_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/cmake/dos_com.ld)
+set_target_properties(korvane2 PROPERTIES OUTPUT_NAME KORVANE2 SUFFIX .COM LINK_DEPENDS ${KORVANE2_DOS_LINK_SCRIPT})
 
 include(cmake/packaging.cmake)
 

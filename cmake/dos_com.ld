@@ -12,5 +12,11 @@ SECTIONS {
     /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) }
 }
 /* The stack grows down from the top of the segment, or of the memory DOS gave the program; the start code
-   checks for 8 KiB of it above the data. */
-ASSERT(__bss_end <= 0xA000, "the program, its buffers and a stack of 8 KiB take more than the 48 KB that the start code says it needs")
+   checks for this much of it above the data. The program then needs the memory from its program segment prefix
+   to the end of that stack: its refusal says how much, in KB of 1024 bytes rounded up, as two digits. */
+__stack_size = 0x2000;
+__needed_kb = (__bss_end + __stack_size + 1023) / 1024;
+__needed_kb_tens = 0x30 + __needed_kb / 10;
+__needed_kb_units = 0x30 + __needed_kb % 10;
+ASSERT(__bss_end + __stack_size <= 0xFFFE, "the program, its buffers and its stack do not fit in one 64 KiB segment")
+ASSERT(__needed_kb >= 10 && __needed_kb <= 99, "the memory needed is not two digits of KB")

@@ -13,19 +13,25 @@ function(korvane2_install_builds)
                                         --target ${ARGN} COMMAND_ERROR_IS_FATAL ANY)")
 endfunction()
 
-# A text in a zip as Windows and DOS read text: every line ending in CR LF, the version stamped in.
+# A text in a zip as Windows and DOS read text: every line ending in CR LF, the version stamped in; at the top of
+# the zip, or in the folder given.
 function(install_windows_text from name)
+  set(folder .)
+  if(ARGC GREATER 2)
+    set(folder ${ARGV2})
+  endif()
   configure_file(${from} ${name} @ONLY NEWLINE_STYLE DOS)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name} DESTINATION .)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name} DESTINATION ${folder})
 endfunction()
 
 if(KORVANE2_DOS)
   # cpack -G ZIP: KORVANE2.COM with a short text for its users and the licence, as DOS text with DOS's 8.3
-  # names, at the top of the archive (a folder named after the version would not fit 8.3).
+  # names, in a folder KORVANE2, which README.TXT's lines mount in DOSBox (the folder an unzip makes of the
+  # zip's own name, korvane2-VERSION-dos, would not fit 8.3).
   korvane2_install_builds(korvane2)
-  install(TARGETS korvane2 RUNTIME DESTINATION .)
-  install_windows_text(doc/README-dos.txt README.TXT)
-  install_windows_text(${CMAKE_CURRENT_SOURCE_DIR}/LICENSE LICENSE.TXT)
+  install(TARGETS korvane2 RUNTIME DESTINATION KORVANE2)
+  install_windows_text(doc/README-dos.txt README.TXT KORVANE2)
+  install_windows_text(${CMAKE_CURRENT_SOURCE_DIR}/LICENSE LICENSE.TXT KORVANE2)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME korvane2)
   set(CPACK_PACKAGE_FILE_NAME "korvane2-${PROJECT_VERSION}-dos")

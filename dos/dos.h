@@ -1,6 +1,6 @@
-// MS-DOS's services as a tiny-model program calls them: DOS's handle functions through int 21h, the video BIOS
-// through int 10h, and the BIOS data area at segment 40h. In a tiny-model program DS is the program's own
-// segment, so a pointer's low 16 bits are its offset there.
+// MS-DOS's services as a tiny-model program calls them: DOS's functions through int 21h (the BIOS's are in
+// bios.h). In a tiny-model program DS is the program's own segment, so a pointer's low 16 bits are its offset
+// there.
 #ifndef KORVANE2_DOS_DOS_H
 #define KORVANE2_DOS_DOS_H
 
@@ -22,11 +22,6 @@ inline bool int21(Registers& r) {
                          :
                          : "memory", "si", "di");
     return carry;
-}
-
-// Calls int 10h, the video BIOS; the registers come back as the BIOS leaves them.
-inline void int10(Registers& r) {
-    __asm__ __volatile__("int $0x10" : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx) : : "memory", "si", "di");
 }
 
 inline std::uint16_t offset_of(const void* p) {
@@ -91,42 +86,6 @@ inline void seek_from_current(std::uint16_t handle, std::int32_t distance) {
     int21(r);
     __builtin_unreachable();
 }
-
-// A byte and a word of the BIOS data area, segment 40h.
-inline std::uint8_t bios_byte(std::uint16_t offset) {
-    std::uint8_t value;
-    __asm__ __volatile__("movw $0x40, %%ax\n\tmovw %%ax, %%fs\n\tmovb %%fs:(%%bx), %0"
-                         : "=c"(value)
-                         : "b"(offset)
-                         : "ax");
-    return value;
-}
-inline std::uint16_t bios_word(std::uint16_t offset) {
-    std::uint16_t value;
-    __asm__ __volatile__("movw $0x40, %%ax\n\tmovw %%ax, %%fs\n\tmovw %%fs:(%%bx), %0"
-                         : "=c"(value)
-                         : "b"(offset)
-                         : "ax");
-    return value;
-}
-
-inline std::uint32_t bios_dword(std::uint16_t offset) {
-    std::uint32_t value;  // one instruction: the timer's interrupt cannot come between its halves
-    __asm__ __volatile__("movw $0x40, %%ax\n\tmovw %%ax, %%fs\n\tmovl %%fs:(%%bx), %0"
-                         : "=c"(value)
-                         : "b"(offset)
-                         : "ax");
-    return value;
-}
-inline void set_bios_word(std::uint16_t offset, std::uint16_t value) {
-    __asm__ __volatile__("movw $0x40, %%ax\n\tmovw %%ax, %%fs\n\tmovw %%cx, %%fs:(%%bx)"
-                         :
-                         : "b"(offset), "c"(value)
-                         : "ax", "memory");
-}
-
-// The BIOS's count of timer ticks since midnight, 18.2 a second (0040:006Ch).
-inline std::uint32_t ticks() { return bios_dword(0x6C); }
 
 // Function 08h: the next key typed, without echo (on DOS, a Ctrl-C there calls int 23h). An extended key (an
 // arrow, a function key) comes as 0, then its scan code.

@@ -2,8 +2,9 @@
 // program's one segment and the stack at its top. The code below checks that the processor is a 386 (in 8086
 // instructions, which every PC runs); with less than 64 KiB of memory (the program segment prefix's word at 2 is
 // the segment just past it), puts the stack at the top of that memory and checks that it holds the program's
-// data and 8 KiB of stack; clears the uninitialised data, which DOS leaves as it finds it; checks for a math
-// coprocessor; and runs main. exit ends the process through DOS with the status.
+// data and 8 KiB of stack (__stack_size), or says how much memory it needs (cmake/dos_com.ld works it out);
+// clears the uninitialised data, which DOS leaves as it finds it; checks for a math coprocessor; and runs main.
+// exit ends the process through DOS with the status.
 #include <cstdlib>
 
 #include "dos.h"
@@ -73,7 +74,7 @@ start:
     movw %ax, %sp
     subw $__bss_end, %ax
     jb .Lno_room
-    cmpw $0x2000, %ax
+    cmpw $__stack_size, %ax
     jb .Lno_room
 .Lroom:
     cld
@@ -101,7 +102,9 @@ start:
     .ascii "korvane2: this program needs a 386 or later\r\n"
 .Lnot_a_386_text_end:
 .Lno_room_text:
-    .ascii "korvane2: not enough memory: this program needs 48 KB\r\n"
+    .ascii "korvane2: not enough memory: this program needs "
+    .byte __needed_kb_tens, __needed_kb_units
+    .ascii " KB\r\n"
 .Lno_room_text_end:
     .text
 )");

@@ -1,6 +1,7 @@
 // The line editor of korvane2's page: what a Unix terminal's line discipline does for a program that reads its
 // input a line at a time, in the page's terminal (xterm.js), which echoes nothing of its own. Built into
 // korvane2.js ahead of the program, beside web/korvane2_host.js, which gives it the terminal and the program.
+// Its counterpart on MS-DOS, the line editor of KORVANE2.COM, is dos/line_editor.cpp.
 //
 // The line being typed is always what the screen shows after the program's output: characters echo where the
 // cursor stands, Left/Right/Home/End move along the line, Backspace and Delete erase, Ctrl-U kills back to the

@@ -125,7 +125,28 @@
   window.addEventListener('unhandledrejection', function (event) {
     if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
   });
-  document.getElementById('again').addEventListener('click', run);
+  // Only a key pressed on the button starts the program again: not one pressed while the banner stayed (though
+  // the page, busy with the program's pause, may take it in only after the end), held across the end (its
+  // repeats), or released on the button (a Space clicks the button its release lands on). A pointer's click, or
+  // assistive technology's, always does.
+  const again = document.getElementById('again');
+  let focusedAt = 0;  // when the button took the keyboard, by the clock of the events' own times
+  let pressedOnAgain = false;  // a key went down on the button since it took the keyboard
+  let keyOnAgain = false;  // a key's event on the button is under way: a click now is that key's
+  function keyEvent(event) {
+    if (event.type === 'keydown' && !event.repeat && event.timeStamp >= focusedAt) pressedOnAgain = true;
+    keyOnAgain = true;
+    setTimeout(function () { keyOnAgain = false; }, 0);
+  }
+  again.addEventListener('keydown', keyEvent);
+  again.addEventListener('keyup', keyEvent);
+  again.addEventListener('focus', function () { focusedAt = performance.now(); });
+  again.addEventListener('blur', function () { pressedOnAgain = false; });
+  again.addEventListener('click', function () {
+    if (keyOnAgain && !pressedOnAgain) return;
+    pressedOnAgain = false;
+    run();
+  });
 
   run().then(function () {
     status.hidden = true;

@@ -136,7 +136,8 @@ void expect_answers(const std::string& out, const LongDialogue& d) {
 
 TEST(ConversionsOnDos, EveryAnswerOfOneLongInputIsExact) {
     DosOptions long_run;
-    long_run.deadline_seconds = 600;
+    long_run.deadline_seconds = 300;  // it takes about 20 s, writing all the while
+    long_run.quiet_seconds = 20;
     const DosOutcome run = run_in_dosbox(long_dialogue().input, long_run);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 0);

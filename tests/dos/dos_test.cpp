@@ -1,8 +1,9 @@
 // What is DOS's own in KORVANE2.COM, seen through DOSBox: Ctrl-Z ending the input, the exit status, a standard
-// output that cannot be written, and the screen, cleared through the video BIOS and recorded cell by cell at
-// every read the program makes.
+// output that cannot be written, the memory it needs, the screen, cleared through the video BIOS and recorded cell
+// by cell at every read the program makes, the banner's time on it, Ctrl-C, and the keys of its line editor.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -94,6 +95,25 @@ TEST(DosExit, UnusableStreamsEndWithAMessageAndStatus1) {
     }
 }
 
+// The start code promises the program a stack of 8 KiB above its data, which ends at __bss_end (in the link map):
+// the memory the program needs, from its program segment prefix on, in bytes.
+int memory_needed() {
+    std::ifstream map(KORVANE2_MAP_PATH);
+    const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
+    std::smatch found;
+    if (!std::regex_search(text, found, std::regex("0x([0-9a-f]+) +__bss_end = \\."))) {
+        ADD_FAILURE() << "no __bss_end in the link map";
+        return 0;
+    }
+    return static_cast<int>(std::stol(found[1], nullptr, 16) + 0x2000);
+}
+
+// What the program says when it gets less: that need, in KB of 1024 bytes rounded up.
+std::string refusal() {
+    return "korvane2: not enough memory: this program needs " + std::to_string((memory_needed() + 1023) / 1024) +
+           " KB\r\n";
+}
+
 // A .COM holds its data and stack in the memory DOS gives it, up to 64 KB. With 20 KB the program's data does
 // not fit; with 32 KB the data does but not its stack of 8 KiB. Either way it says so before it touches any
 // memory beyond that block.
@@ -103,21 +123,16 @@ TEST(DosExit, TooLittleMemoryEndsWithAMessageAndStatus1) {
         DosOptions tight;
         tight.memory_kb = kb;
         const DosOutcome run = run_in_dosbox("112.345b\nq\n", tight);
-        EXPECT_EQ(run.err, "korvane2: not enough memory: this program needs 48 KB\r\n");
+        EXPECT_EQ(run.err, refusal());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
     }
 }
 
-// The start code promises the program a stack of 8 KiB above its data, which ends at __bss_end (in the link map).
-// Given exactly that much memory, the program answers, and its stack stays in its own memory: a block of the
-// harness's right above it is left untouched. One paragraph less, and it refuses.
+// Given exactly the memory it needs, the program answers, and its stack stays in its own memory: a block of the
+// harness's right above it is left untouched. One paragraph less, and it refuses, saying what it needs.
 TEST(DosExit, JustEnoughMemoryForTheStackIsEnoughAndOneParagraphLessIsNot) {
-    std::ifstream map(KORVANE2_MAP_PATH);
-    const std::string text((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>());
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(text, found, std::regex("0x([0-9a-f]+) +__bss_end = \\.")));
-    const int needed = static_cast<int>((std::stol(found[1], nullptr, 16) + 0x2000 + 15) / 16);
+    const int needed = (memory_needed() + 15) / 16;
     // The copy of the environment comes out of the memory left for the program: one run tells how much.
     DosOptions probe;
     probe.memory_paragraphs = 0xE00;
@@ -133,9 +148,28 @@ TEST(DosExit, JustEnoughMemoryForTheStackIsEnoughAndOneParagraphLessIsNot) {
             EXPECT_EQ(run.status, 0);
             EXPECT_EQ(plain_newlines(run.out, "standard output"), dialogue({bristol_112}, true));
         } else {
-            EXPECT_EQ(run.err, "korvane2: not enough memory: this program needs 48 KB\r\n");
+            EXPECT_EQ(run.err, refusal());
             EXPECT_EQ(run.status, 1);
         }
+    }
+}
+
+// The harness's own command line: the four digits after P are the memory's size and no modes of the harness (A,
+// ANSI's colour; F, a full disk). Sizes ending in those letters give what one ending in E gives: the dialogue answered,
+// and the program given what was left, less the same copy of its environment.
+TEST(DosHarness, TheMemorysSizeIsReadAsANumberAndNoModes) {
+    int environment = -1;
+    for (const int paragraphs : {0xE0E, 0xE0A, 0xE0F}) {
+        SCOPED_TRACE(testing::Message() << "P" << std::hex << std::uppercase << paragraphs);
+        DosOptions options;
+        options.memory_paragraphs = paragraphs;
+        const DosOutcome run = run_in_dosbox("112.345b\nq\n", options);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(plain_newlines(run.out, "standard output"), dialogue({bristol_112}, true));
+        EXPECT_EQ(run.guard_untouched, 1);
+        if (environment < 0) environment = paragraphs - run.program_paragraphs;
+        EXPECT_EQ(paragraphs - run.program_paragraphs, environment);
     }
 }
 
@@ -252,23 +286,38 @@ TEST(DosScreens, NoClearWithoutTheConsole) {
 }
 
 // The pause before the end, at DOSBox's default speed for a real-mode program (3,000 cycles a millisecond) and as
-// fast as DOSBox runs: the banner shows for a moment, between 0.3 and 3 seconds by the BIOS clock (6 to 54 ticks),
-// from the last line read to the program's end; at the end of the input as after q.
-TEST(DosPause, TheBannerShowsForAMomentAtEverySpeed) {
+// fast as DOSBox runs, at the end of the input as after q. Where the output is the screen, the banner stands on it
+// for a moment by the BIOS clock, as the harness measures it from the clear before the banner to the last clear:
+// 0.5 to 1 s, 10 to 19 ticks (18.2 a second). Where it is redirected to a file, no clear comes and no wait is
+// added: the program ends within the pause's longest, its million calls bounded by the clock as on the screen
+// (they take 16 ticks and more at any speed of DOSBox, longer than the shortest pause).
+TEST(DosPause, TheBannerStandsOnTheScreenForAMomentAtEverySpeed) {
     for (const bool default_speed : {true, false}) {
-        for (const char* input : {"q\n", ""}) {
-            SCOPED_TRACE(std::string(default_speed ? "default speed" : "full speed") + (*input ? ", q" : ", no input"));
-            DosOptions screens;
-            screens.screens = true;
-            screens.default_speed = default_speed;
-            screens.deadline_seconds = 60;
-            const DosOutcome run = run_in_dosbox(input, screens);
-            EXPECT_EQ(run.status, 0);
-            ASSERT_EQ(run.screens.size(), 3u);
-            expect_screen(run.screens[1], 'P', rows_of({line_of(banner)}), 0, 1);
-            expect_screen(run.screens[2], 'E', rows_of({}), 0, 0);
-            EXPECT_LE(run.after_input_ticks, 54);
-            EXPECT_GE(run.after_input_ticks, default_speed ? 6 : 0);
+        for (const char* output : {"the screen", "OUT.TXT"}) {
+            for (const char* input : {"q\n", ""}) {
+                const std::string name = std::string(default_speed ? "default speed" : "full speed") + ", to " +
+                                         output + (*input ? ", q" : ", no input");
+                SCOPED_TRACE(name);
+                const bool on_screen = output[0] == 't';
+                DosOptions screens;
+                screens.screens = true;
+                screens.default_speed = default_speed;
+                if (!on_screen) screens.output_to = output;
+                const DosOutcome run = run_in_dosbox(input, screens);
+                EXPECT_EQ(run.status, 0);
+                ASSERT_EQ(run.screens.size(), 3u);
+                if (on_screen) {
+                    expect_screen(run.screens[1], 'P', rows_of({line_of(banner)}), 0, 1);
+                    expect_screen(run.screens[2], 'E', rows_of({}), 0, 0);
+                    EXPECT_GE(run.between_the_last_clears_ticks, 10);
+                    EXPECT_LE(run.between_the_last_clears_ticks, 19);
+                } else {
+                    EXPECT_EQ(run.between_the_last_clears_ticks, 65535);
+                }
+                EXPECT_LE(run.after_input_ticks, 20);
+                std::printf("%s: the banner %d ticks between the clears, %d ticks after the last input\n", name.c_str(),
+                            run.between_the_last_clears_ticks, run.after_input_ticks);
+            }
         }
     }
 }
@@ -295,10 +344,9 @@ TEST(DosCtrlC, EndsTheProgramAtOnceOnABlankScreen) {
         SCOPED_TRACE(c.name);
         DosOptions options;
         options.screens = true;
-        options.keys = c.keys;
+        if (c.keys != nullptr) options.keys = c.keys;
         options.ctrl_c_in_pause = c.in_pause;
         options.default_speed = true;
-        options.deadline_seconds = 30;
         const DosOutcome run = run_in_dosbox(c.input, options);
         EXPECT_EQ(run.status, 3);
         EXPECT_EQ(run.ending, 0);
@@ -331,8 +379,9 @@ TEST(DosCtrlC, InAFileIsACharacter) {
 TEST(DosConsoleInput, KeysAreEchoedAndEditedAsDosDoes) {
     DosOptions options;
     options.screens = true;
-    options.keys = "112.34x\b5b\r"
-                   "1234567890\b\t\x1b\x1a\r";
+    options.keys =
+        "112.34x\b5b\r"
+        "1234567890\b\t\x1b\x1a\r";
     const DosOutcome run = run_in_dosbox("", options);
     EXPECT_EQ(run.status, 0);
     const auto typed = [](const std::string& text) {
@@ -357,6 +406,111 @@ TEST(DosConsoleInput, KeysAreEchoedAndEditedAsDosDoes) {
     expect_screen(run.screens[25], 'R', answered("^Z"), prompt_column + 2, row);
     expect_screen(run.screens[26], 'P', rows_of({line_of(banner)}), 0, 1);
     expect_screen(run.screens[27], 'E', rows_of({}), 0, 0);
+}
+
+// The keys of a line typed at the console, a table of lines typed one after another in one run: after each step's
+// keys the screen shows the prompt and the echo, in light grey on black, with the cursor after it, and the beeps
+// given so far (DOS's, a BEL through the video BIOS); Enter then answers what the line holds. An extended key (an
+// arrow, Home, End, Insert, Del, F1 to F10) types nothing and shows nothing; 7Fh (Ctrl-Backspace) takes back a
+// key as Backspace does; Backspace and Esc with nothing typed leave the prompt as it is; a control key's two
+// cells are taken back whole, also across the end of a row; the 128th key is refused with a beep.
+struct KeyStep {
+    std::string keys;
+    std::string echo;  // the line as the screen then shows it after the prompt
+    int bells = 0;     // the beeps given so far in the run
+};
+
+struct EditedLine {
+    const char* name;
+    std::vector<KeyStep> steps;  // Enter follows the last
+    std::string answer;
+};
+
+// Extended keys, by scan code.
+const std::string up = extended_key(0x48), down = extended_key(0x50), left = extended_key(0x4B),
+                  right = extended_key(0x4D), home = extended_key(0x47), end = extended_key(0x4F),
+                  insert = extended_key(0x52), del_key = extended_key(0x53);
+std::string function_keys() {  // F1 to F10
+    std::string keys;
+    for (unsigned char scan = 0x3B; scan <= 0x44; ++scan) keys += extended_key(scan);
+    return keys;
+}
+
+// The number of keys typed, an extended key (0 and its scan code) being one.
+int keys_in(const std::string& keys) {
+    int count = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i, ++count) i += keys[i] == '\0';
+    return count;
+}
+
+TEST(DosConsoleInput, EveryKeyOfTheLineEditor) {
+    const std::string to_the_row_end = "112.345" + std::string(79 - prompt_column - 7, '0');  // up to column 79
+    const std::string longest = std::string(127 - 8, '0') + "112.345b";                       // DOS's 127 keys
+    const std::vector<EditedLine> lines = {
+        {"extended keys type nothing",
+         {{up + left + home + function_keys(), ""},
+          {"112", "112"},
+          {left + right + down + end + insert + del_key + function_keys(), "112"},
+          {".345b" + home + up, "112.345b"}},
+         bristol_112},
+        {"7Fh takes back a key", {{"112.3456", "112.3456"}, {"\x7f", "112.345"}, {"b", "112.345b"}}, bristol_112},
+        {"Backspace and Esc with nothing typed",
+         {{"\b", ""}, {"\b\x7f\x1b", ""}, {"112.345b", "112.345b"}, {"\x1b\b", ""}, {"112.345b", "112.345b"}},
+         bristol_112},
+        {"a control key's echo taken back whole",
+         {{"112.345", "112.345"}, {"\x18", "112.345^X"}, {"\b", "112.345"}, {"b", "112.345b"}},
+         bristol_112},
+        {"a control key's echo across the end of a row taken back whole",
+         {{to_the_row_end, to_the_row_end},
+          {"\x02", to_the_row_end + "^B"},
+          {"\b", to_the_row_end},
+          {"b", to_the_row_end + "b"}},
+         bristol_112},
+        {"the 128th key refused with a beep",
+         {{longest, longest},
+          {"x", longest, 1},
+          {"\b", longest.substr(0, 126), 1},
+          {"b", longest, 1},
+          {"b" + up + "\t", longest, 3}},
+         bristol_112},
+    };
+    std::string keys;
+    for (const EditedLine& line : lines) {
+        for (const KeyStep& step : line.steps) keys += step.keys;
+        keys += "\r";
+    }
+    DosOptions options;
+    options.screens = true;
+    options.keys = keys + "q\r";
+    const DosOutcome run = run_in_dosbox("", options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.keys_left, 0);
+    EXPECT_EQ(run.bells, 3);
+    ASSERT_EQ(run.screens.size(),
+              static_cast<std::size_t>(keys_in(keys) + 4));  // each key, q and Enter, the pause, the end
+    std::size_t screen = 0;
+    std::string above;  // the answer above the menu, none at first
+    for (const EditedLine& line : lines) {
+        SCOPED_TRACE(line.name);
+        const std::vector<std::string> menu_shown = above.empty() ? rows_of(menu_lines) : menu_below(above);
+        const int row = prompt_row_below(above);
+        expect_screen(run.screens[screen], 'R', menu_shown, prompt_column, row);
+        for (const KeyStep& step : line.steps) {
+            SCOPED_TRACE("after " + std::to_string(keys_in(step.keys)) + " keys, showing " + step.echo);
+            screen += static_cast<std::size_t>(keys_in(step.keys));
+            std::vector<std::string> rows = menu_shown;
+            const std::string shown = prompt + step.echo;
+            for (std::size_t at = 0; at < shown.size(); at += 80) rows[row + at / 80] = shown.substr(at, 80);
+            const int end = prompt_column + static_cast<int>(step.echo.size());
+            expect_screen(run.screens[screen], 'R', rows_of(rows), end % 80, row + end / 80);
+            EXPECT_EQ(run.screens[screen].bells, step.bells);
+        }
+        ++screen;  // Enter
+        above = line.answer;
+    }
+    expect_screen(run.screens[screen], 'R', menu_below(above), prompt_column, prompt_row_below(above));
+    expect_screen(run.screens[screen + 2], 'P', rows_of({line_of(banner)}), 0, 1);
+    expect_screen(run.screens[screen + 3], 'E', rows_of({}), 0, 0);
 }
 
 // With ANSI's colour set to yellow on blue, as a coloured PROMPT sets it, every cell the program shows is still

@@ -34,8 +34,31 @@ void write_file(const fs::path& path, const std::string& text) {
     file << text;
 }
 
+// What a run of DOSBox was waiting for, from the files it had written: HARNESS.COM creates ERR.TXT as it starts,
+// and STATUS.TXT after the program has ended.
+std::string dosbox_waiting_for(const fs::path& folder) {
+    std::error_code none;
+    if (!fs::exists(folder / "ERR.TXT")) return "DOSBox to start HARNESS.COM from RUN.BAT";
+    if (fs::exists(folder / "STATUS.TXT")) return "DOSBox to exit once HARNESS.COM had ended";
+    const auto size = [&](const char* name) {
+        const std::uintmax_t bytes = fs::file_size(folder / name, none);
+        return std::to_string(none ? 0 : bytes);
+    };
+    return "KORVANE2.COM to end, HARNESS.COM having started it (so far " + size("OUT.TXT") +
+           " bytes of standard output, " + size("SCREENS.DAT") + " bytes of screens recorded)";
+}
+
+// Runs of DOSBox killed one after another: after two, no more are started.
+int killed_in_a_row = 0;
+
 // Starts DOSBox on the folder's RUN.BAT and waits for it, at most until the deadline.
-bool run_dosbox(const fs::path& folder, int deadline_seconds, bool default_speed) {
+bool run_dosbox(const fs::path& folder, const DosOptions& options) {
+    if (killed_in_a_row >= 2) {
+        ADD_FAILURE() << "DOSBox not started: the last " << killed_in_a_row
+                      << " runs had to be killed, as every run is when the program hangs as it starts";
+        return false;
+    }
+    const bool default_speed = options.default_speed;
     write_file(folder / "dosbox.conf",
                std::string("[sdl]\nautolock=false\n[cpu]\n") +
                    (default_speed ? "core=normal\ncycles=fixed 3000\n" : "core=dynamic\ncycles=max\n") +
@@ -44,8 +67,11 @@ bool run_dosbox(const fs::path& folder, int deadline_seconds, bool default_speed
                    folder.string() + "\"\nc:\nCALL RUN.BAT\nexit\n");
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return run_with_deadline({"dosbox", "-conf", (folder / "dosbox.conf").string(), "-noconsole"}, "/dev/null",
-                             "/dev/null", folder, deadline_seconds) == 0;
+    const int status = run_with_deadline({"dosbox", "-conf", (folder / "dosbox.conf").string(), "-noconsole"},
+                                         "/dev/null", "/dev/null", folder, options.deadline_seconds,
+                                         options.quiet_seconds, [&folder] { return dosbox_waiting_for(folder); });
+    killed_in_a_row = status == killed ? killed_in_a_row + 1 : 0;
+    return status == 0;
 }
 
 // STATUS.TXT: "exec E status S ending N escapes C break_handlers B input_offset O", then more fields, each a
@@ -64,6 +90,9 @@ void read_status(const std::string& text, DosOutcome& outcome) {
         if (word == "after_input_ticks") line >> outcome.after_input_ticks;
         if (word == "after_ctrl_c_ticks") line >> outcome.after_ctrl_c_ticks;
         if (word == "keys_left") line >> outcome.keys_left;
+        if (word == "bells") line >> outcome.bells;
+        if (word == "between_the_last_clears_ticks") line >> outcome.between_the_last_clears_ticks;
+        if (word == "keys_ran_out") line >> outcome.keys_ran_out;
         if (word == "next_colour") line >> outcome.next_colour;
         if (word == "memory") line >> outcome.program_paragraphs;
         if (word == "guard_untouched") line >> outcome.guard_untouched;
@@ -82,6 +111,7 @@ std::vector<DosScreen> read_screens(const std::string& data) {
         screen.cursor_row = static_cast<unsigned char>(data[at + 2]);
         screen.columns = static_cast<unsigned char>(data[at + 3]);
         screen.height = static_cast<unsigned char>(data[at + 4]);
+        screen.bells = static_cast<unsigned char>(data[at + 5]);
         const auto size = static_cast<std::size_t>(2 * screen.columns * screen.height);
         if (at + 8 + size > data.size()) break;
         screen.cells = data.substr(at + 8, size);
@@ -105,7 +135,8 @@ ScratchFolder::~ScratchFolder() {
 }
 
 int run_with_deadline(const std::vector<std::string>& command, const std::string& in, const std::string& out,
-                      const std::string& folder, int deadline_seconds) {
+                      const std::string& folder, int deadline_seconds, int quiet_seconds,
+                      const WaitingFor& waiting_for) {
     const pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
@@ -122,20 +153,34 @@ int run_with_deadline(const std::vector<std::string>& command, const std::string
         execvp(arguments[0], arguments.data());
         _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(deadline_seconds);
+    auto last_growth = start;
+    std::uintmax_t last_written = 0;
     for (;;) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::uintmax_t written = 0;
         for (const auto& file : fs::directory_iterator(folder)) written += file.file_size();
+        const auto now = std::chrono::steady_clock::now();
+        if (written != last_written) {
+            last_written = written;
+            last_growth = now;
+        }
         const bool flooding = written > output_cap;
-        if (std::chrono::steady_clock::now() > deadline || flooding) {
+        const bool quiet = quiet_seconds > 0 && now - last_growth > std::chrono::seconds(quiet_seconds);
+        if (now > deadline || quiet || flooding) {
+            const std::string what = waiting_for ? waiting_for() : "it to end";
             kill(-pid, SIGKILL);
             waitpid(pid, &status, 0);
-            ADD_FAILURE() << command[0] << " "
-                          << (flooding ? "wrote more than the output cap" : "did not end within the deadline") << " ("
-                          << deadline_seconds << " s, " << output_cap << " bytes) and was killed";
-            return -1;
+            ADD_FAILURE() << command[0] << " was killed: "
+                          << (flooding ? "it wrote more than the output cap (" + std::to_string(output_cap) + " bytes)"
+                              : quiet
+                                  ? "it wrote nothing for " + std::to_string(quiet_seconds) + " s"
+                                  : "it did not end within its deadline of " + std::to_string(deadline_seconds) + " s")
+                          << ", " << std::chrono::duration_cast<std::chrono::seconds>(now - start).count()
+                          << " s after its start, waiting for " << what;
+            return killed;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -171,25 +216,26 @@ DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
         std::snprintf(paragraphs, sizeof paragraphs, "%04X", options.memory_paragraphs);
         flags += std::string(" P") + paragraphs;
     }
-    if (options.keys != nullptr) {
+    if (options.keys) {
         flags += " K";
-        write_file(scratch / "KEYS.TXT", options.keys);
+        write_file(scratch / "KEYS.TXT", *options.keys);
     }
     if (options.ctrl_c_in_pause) flags += " C";
     if (options.ansi_colour) flags += " A";
     if (!options.arguments.empty()) flags += " :" + options.arguments;
-    write_file(scratch / "RUN.BAT", "HARNESS" + flags + (options.keys != nullptr ? "" : " < IN.TXT") +
+    write_file(scratch / "RUN.BAT", "HARNESS" + flags + (options.keys ? "" : " < IN.TXT") +
                                         (!options.screens    ? " > OUT.TXT"
                                          : options.output_to ? std::string(" > ") + options.output_to
                                                              : "") +
                                         "\r\n");
     DosOutcome outcome;
-    if (!run_dosbox(scratch, options.deadline_seconds, options.default_speed)) return outcome;
+    if (!run_dosbox(scratch, options)) return outcome;
     if (!fs::exists(scratch / "STATUS.TXT")) {
         ADD_FAILURE() << "HARNESS.COM wrote no status";
         return outcome;
     }
     read_status(read_file(scratch / "STATUS.TXT"), outcome);
+    EXPECT_EQ(outcome.keys_ran_out, 0) << "the program asked for a key after the last one given, and got a Ctrl-C";
     outcome.out = read_file(scratch / "OUT.TXT");
     outcome.err = read_file(scratch / "ERR.TXT");
     if (options.screens) outcome.screens = read_screens(read_file(scratch / "SCREENS.DAT"));

@@ -5,6 +5,8 @@
 #define KORVANE2_TESTS_DOS_DOSBOX_RUN_H
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,16 +22,21 @@ struct DosOptions {
     // P: exactly this many paragraphs are left for the program, less its environment's copy, and right above
     // them a block of the harness's that the program must leave untouched.
     int memory_paragraphs = 0;
-    std::string arguments;            // the program's command line, after its name
+    std::string arguments;  // the program's command line, after its name
     // K: with S, the standard input is the console, and the program's key reads get these keys one at a time
-    // through the BIOS's keyboard buffer, as typed ("\r" Enter, "\x03" Ctrl-C, "\b" Backspace, "\x1b" Esc).
-    const char* keys = nullptr;
+    // through the BIOS's keyboard buffer, as typed ("\r" Enter, "\x03" Ctrl-C, "\b" Backspace, "\x1b" Esc; an
+    // extended key, extended_key(its scan code)).
+    std::optional<std::string> keys;
     bool ctrl_c_in_pause = false;  // C: a Ctrl-C typed 5 timer ticks after the last input
     bool ansi_colour = false;      // A: ANSI's colour yellow on blue (1Eh) before the program starts
     // DOSBox's default speed for a real-mode program, 3,000 cycles a millisecond on its normal core, as DOSBox as
     // installed runs it; otherwise as fast as it can (its dynamic core, cycles=max).
     bool default_speed = false;
-    int deadline_seconds = 120;
+    // A run of DOSBox takes about 2 s, DOSBox's start and the banner's second included: a run that has not ended
+    // within 10 times that is killed, and says what it was waiting for. A long run has a deadline of its own, and
+    // is killed as well once it has written nothing for `quiet_seconds`.
+    int deadline_seconds = 20;
+    int quiet_seconds = 0;  // 0: no limit but the deadline
 };
 
 // One text screen: its cells, each a character and an attribute, and the cursor.
@@ -37,6 +44,7 @@ struct DosScreen {
     char kind = 0;  // 'R' at a read, 'P' during the pause before the end, 'E' after the program has ended
     int cursor_column = 0, cursor_row = 0;
     int columns = 80, height = 25;
+    int bells = 0;      // the beeps the program had given through the video BIOS (a count of 256 shows as 0)
     std::string cells;  // character, attribute, row by row
 
     char character(int row, int column) const { return cells[2 * (columns * row + column)]; }
@@ -58,15 +66,25 @@ struct DosOutcome {
     // Timer ticks, 18.2 a second, from the last input given (a line or a key) and from the Ctrl-C given, to the
     // program's end; 65535 when there was none.
     int after_input_ticks = -1, after_ctrl_c_ticks = -1;
-    int keys_left = -1;     // 1 when the keyboard buffer still held keys after the program's end
-    int next_colour = -1;   // the attribute of a character DOS wrote after the end; 256 off the console
+    // With S: from the clear before the last to the last, the time the banner stands on the screen; 65535 with
+    // fewer than two clears.
+    int between_the_last_clears_ticks = -1;
+    int keys_left = -1;           // 1 when the keyboard buffer still held keys after the program's end
+    int bells = -1;               // with S: the beeps the program gave through the video BIOS
+    int keys_ran_out = -1;        // with K: 1 when the program asked for a key after the last (it got a Ctrl-C)
+    int next_colour = -1;         // the attribute of a character DOS wrote after the end; 256 off the console
     int program_paragraphs = -1;  // the memory the program got, from its PSP on, in paragraphs
     int guard_untouched = -1;     // with P: 1 when the block above the program's memory was left as it was
     std::vector<DosScreen> screens;
 };
 
+// A key of the keyboard's that has no character (an arrow, a function key), as the keys above type it: a 0 and its
+// scan code.
+inline std::string extended_key(unsigned char scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }
+
 // Runs the program on the input. A run that does not finish in time, or that writes more than the cap, is a
-// test failure that says so.
+// test failure that says so. Once two runs in a row have had to be killed (a program that hangs as it starts
+// hangs every run), the later runs of the test program fail at once, without starting DOSBox.
 DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options = {});
 
 // A fresh folder under /tmp, removed with everything in it.
@@ -76,11 +94,17 @@ struct ScratchFolder {
     ~ScratchFolder();
 };
 
-// Runs a command with its standard input and output from and to files, at most until the deadline, while the
-// files in the folder stay under the output cap; a command that does not end in time or floods is killed and
-// fails the test. Returns its exit status, or -1.
+// What a run waits for, told when it is killed.
+using WaitingFor = std::function<std::string()>;
+
+// Runs a command with its standard input and output from and to files, at most until the deadline (and, with a
+// quiet limit, while the files in the folder grow at least once in that many seconds), while they stay under
+// the output cap; a command that does not end in time, falls quiet or floods is killed and fails the test,
+// saying what it was waiting for. Returns its exit status, or -1 (-2 when it was killed).
 int run_with_deadline(const std::vector<std::string>& command, const std::string& in, const std::string& out,
-                      const std::string& folder, int deadline_seconds);
+                      const std::string& folder, int deadline_seconds, int quiet_seconds = 0,
+                      const WaitingFor& waiting_for = {});
+inline constexpr int killed = -2;
 
 // text with every CR LF made a plain newline; a newline without its CR is a test failure.
 std::string plain_newlines(const std::string& text, const char* stream);

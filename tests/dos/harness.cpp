@@ -17,24 +17,31 @@
 //
 // - with K as well, the standard input is the console (the batch file redirects none), and the keys the program
 //   reads through DOS's function 08h come from KEYS.TXT, one at a time into the BIOS's keyboard buffer, as typed
-//   (03h as Ctrl-C, 2E03h), each once the buffer is empty; a screen is recorded before each key;
+//   (03h as Ctrl-C, 2E03h), each once the buffer is empty; a 0 byte there and the byte after it are one extended
+//   key (an arrow, a function key), typed as the keyboard gives it, character 0 and that scan code. A screen is
+//   recorded before each key, and a program that asks for one after the last gets a Ctrl-C;
 // - with C, a Ctrl-C goes into the keyboard buffer 5 timer ticks after the last input given, as if typed during
 //   the pause before the end;
 // - with A, ANSI's colour is set to yellow on blue (ESC[1;33;44m, through DOS) before the program starts.
 //
 // STATUS.TXT also gives timer ticks (18.2 a second): from the last input given to the program's end, and from the
-// Ctrl-C given to the end; the keys left in the keyboard buffer; and, when the standard output is the console,
-// the colour in which DOS writes a character after the program has ended.
+// Ctrl-C given to the end; the keys left in the keyboard buffer; with S, the beeps the program gave through the
+// video BIOS (a BEL by its teletype, as DOS beeps) and the ticks between its last two clears of the screen (those
+// that the banner stands between); and, when the standard output is the console, the colour in
+// which DOS writes a character after the program has ended.
 //
 // The memory the program gets is filled with a pattern before it starts (DOSBox's would be zeros), so that data
 // the program leaves uninitialised shows.
 //
-// What follows a ':' on the harness's command line is the program's.
+// The harness's command line is its letters, each a mode, P with its four digits, which are its argument and no
+// mode; what follows a ':' is the program's.
 //
 // A record of SCREENS.DAT: its kind ('R' a read, 'P' the pause, 'E' the end), the cursor's column and row, the
-// columns and rows, two bytes of nothing, then every cell as a character and an attribute, row by row.
+// columns and rows, the beeps so far (their count's low byte), two bytes of nothing, then every cell as a
+// character and an attribute, row by row.
 #include <cstdint>
 
+#include "dos/bios.h"
 #include "dos/dos.h"
 #include "dos/freestanding.h"
 
@@ -145,6 +152,7 @@ extern "C" {
 // The handlers' saved vectors, offset then segment.
 std::uint16_t old21[2];
 std::uint16_t old1c[2];
+std::uint16_t old10[2];
 // Set while the harness itself calls DOS from inside its handler: those calls go straight to DOS.
 std::uint8_t harness_busy = 0;
 // The memory the program got, in paragraphs from its PSP: seen at its first call of DOS, whose DS is its PSP.
@@ -157,10 +165,11 @@ std::uint16_t break_handlers = 0;
 std::uint16_t caller_ss, caller_sp, caller_ds, caller_dx, caller_cx, served;
 char line_buffer[1024];
 std::uint8_t hook_stack[2048];
-// The pause's screen, copied by the timer tick whenever the screen is not blank.
+// The pause's screen, copied by the timer tick whenever the screen is not blank, with the cursor of the page
+// shown, at that offset of the BIOS data area.
 std::uint8_t pause_screen[largest_screen];
 std::uint16_t pause_cells = 2000;
-std::uint16_t pause_cursor;
+std::uint16_t pause_cursor, cursor_offset;
 std::uint8_t pause_seen = 0;
 // The EXEC call: the program, its parameter block, and the harness's stack, which DOS does not keep.
 char program_name[] = "KORVANE2.COM";
@@ -168,16 +177,24 @@ std::uint16_t exec_block[7];
 char child_tail[128] = {0, 0x0D};  // a length, the text, a CR
 std::uint16_t exec_ss, exec_sp, exec_error;
 
-// K and C: the keys, the ticks of the last input and of the Ctrl-C given.
-std::uint8_t serve_keys = 0;
-std::uint8_t ctrl_c_in_pause = 0, ctrl_c_given = 0, input_given = 0;
+// K and C: the keys, the ticks of the last input and of the Ctrl-C given; with C, the ticks still to come before
+// the Ctrl-C is typed, counted down from the last input by the timer tick.
+std::uint8_t serve_keys = 0, keys_ran_out = 0;
+std::uint8_t ctrl_c_in_pause = 0, ctrl_c_given = 0, input_given = 0, ticks_to_ctrl_c = 0;
 std::uint32_t input_tick = 0, ctrl_c_tick = 0;
+std::uint8_t ctrl_c_after_ticks = 5;
+// With S: the BELs written by the video BIOS's teletype, and the clears (the screen blanked by a scroll), with the
+// BIOS's count of ticks, at that offset of its data area, at the last two.
+std::uint16_t bells = 0, clears = 0;
+std::uint32_t clear_tick_before_last = 0, last_clear_tick = 0;
+std::uint16_t ticks_at = bios::data::ticks;
 
 std::uint16_t serve_read();
 void serve_key();
 std::uint16_t exec_program();
 void hook21();
 void hook1c();
+void hook10();
 }
 
 namespace {
@@ -193,7 +210,7 @@ void record_screen(char kind, const std::uint8_t* cells, std::uint16_t cursor) {
                                     static_cast<std::uint8_t>(cursor >> 8),
                                     static_cast<std::uint8_t>(columns),
                                     static_cast<std::uint8_t>(rows),
-                                    0,
+                                    static_cast<std::uint8_t>(bells),
                                     0,
                                     0};
     write_all(screens, header, sizeof header);
@@ -203,9 +220,8 @@ void record_screen(char kind, const std::uint8_t* cells, std::uint16_t cursor) {
 std::uint8_t screen_now[largest_screen];
 
 void record_screen_now(char kind) {
-    copy_from_far(text_screen, dos::bios_word(0x4E), screen_now, screen_bytes);
-    const std::uint8_t page = dos::bios_byte(0x62);
-    record_screen(kind, screen_now, dos::bios_word(static_cast<std::uint16_t>(0x50 + 2 * page)));
+    copy_from_far(text_screen, bios::page_start(), screen_now, screen_bytes);
+    record_screen(kind, screen_now, bios::cursor());
 }
 
 }  // namespace
@@ -224,8 +240,12 @@ void load_keys() {
     close(file);
 }
 
-// The key as the keyboard's BIOS gives it: its scan code, then its character.
-std::uint16_t key_code(char key) {
+// The key as the keyboard's BIOS gives it: its scan code, then its character. An extended key is a 0 and its scan
+// code in KEYS.TXT.
+std::uint16_t next_key_code() {
+    const char key = keys[next_key++];
+    if (key == 0 && next_key < key_count)
+        return static_cast<std::uint16_t>(static_cast<std::uint8_t>(keys[next_key++]) << 8);
     switch (key) {
         case 0x03:
             return 0x2E03;
@@ -241,25 +261,30 @@ std::uint16_t key_code(char key) {
 }
 
 void note_input_given() {
-    input_tick = dos::ticks();
+    __asm__ __volatile__("cli");  // the timer tick counts from this tick on
+    input_tick = bios::ticks();
+    ticks_to_ctrl_c = ctrl_c_after_ticks;
     input_given = 1;
+    __asm__ __volatile__("sti");
 }
 
 }  // namespace
 
 // A key read by the program (function 08h), when the keyboard buffer is empty: the screen as it waits, then the
-// next key of KEYS.TXT into the buffer, where DOS then finds it. With none left the program waits, until the
-// deadline.
+// next key of KEYS.TXT into the buffer, where DOS then finds it. With none left, a Ctrl-C, as a user would end a
+// program that waits for more; after that the program waits, until the deadline.
 void serve_key() {
-    if (dos::bios_word(0x1A) != dos::bios_word(0x1C) || next_key == key_count) return;
+    if (bios::keys_waiting()) return;
+    if (next_key == key_count) {  // a Ctrl-C, once, to end a program that waits for more
+        if (!keys_ran_out) bios::type_key(0x2E03);
+        keys_ran_out = 1;
+        return;
+    }
     record_screen_now('R');
-    const char key = keys[next_key++];
-    dos::Registers stuff;  // int 16h, 05h: a key into the keyboard buffer
-    stuff.ax = 0x0500;
-    stuff.cx = key_code(key);
-    __asm__ __volatile__("int $0x16" : "+a"(stuff.ax), "+c"(stuff.cx) : : "memory");
+    const std::uint16_t key = next_key_code();
+    bios::type_key(key);
     note_input_given();
-    if (key == 0x03) {
+    if (key == 0x2E03) {
         ctrl_c_tick = input_tick;
         ctrl_c_given = 1;
     }
@@ -272,10 +297,9 @@ namespace {
 int colour_of_next_write() {
     const std::uint16_t info = dos::device_information(dos::standard_output);
     if ((info & dos::is_device) == 0 || (info & dos::console_output) == 0) return 256;
-    const std::uint8_t page = dos::bios_byte(0x62);
-    const std::uint16_t at = dos::bios_word(static_cast<std::uint16_t>(0x50 + 2 * page));
+    const std::uint16_t at = bios::cursor();
     const auto cell =
-        static_cast<std::uint16_t>(dos::bios_word(0x4E) + 2 * ((at >> 8) * dos::bios_word(0x4A) + (at & 0xFF)) + 1);
+        static_cast<std::uint16_t>(bios::page_start() + 2 * ((at >> 8) * bios::columns() + (at & 0xFF)) + 1);
     write_all(dos::standard_output, "x", 1);
     std::uint8_t colour;
     copy_from_far(text_screen, cell, &colour, 1);
@@ -357,38 +381,61 @@ bool guard_untouched() {
 int main() {
     const auto* tail = reinterpret_cast<const char*>(0x80);  // the command tail, in the harness's own PSP
     for (int i = 1; i <= tail[0]; ++i) {
-        if (tail[i] == ':') {  // the rest is the program's
-            const int length = tail[0] - i;
-            child_tail[0] = static_cast<char>(length);
-            freestanding::copy(child_tail + 1, tail + i + 1, static_cast<std::size_t>(length));
-            child_tail[1 + length] = 0x0D;
-            break;
-        }
-        if (tail[i] == 'S') serve_lines = 1;
-        if (tail[i] == 'L') fifty_rows = true;
-        if (tail[i] == 'I') close(dos::standard_input);
-        if (tail[i] == 'M') memory_left = 0x500;
-        if (tail[i] == 'N') memory_left = 0x800;
-        if (tail[i] == 'P') {  // four hexadecimal digits follow
-            memory_left = 0;
-            for (int digit = 0; digit < 4 && i < tail[0]; ++digit) {
-                const char c = tail[++i];
-                memory_left = static_cast<std::uint16_t>(memory_left * 16 + (c <= '9' ? c - '0' : c - 'A' + 10));
+        switch (tail[i]) {
+            case ':': {  // the rest is the program's
+                const int length = tail[0] - i;
+                child_tail[0] = static_cast<char>(length);
+                freestanding::copy(child_tail + 1, tail + i + 1, static_cast<std::size_t>(length));
+                child_tail[1 + length] = 0x0D;
+                i = tail[0];
+                break;
             }
-            exact_memory = true;
-        }
-        if (tail[i] == 'F') disk_full = 1;
-        if (tail[i] == 'K') serve_keys = 1;
-        if (tail[i] == 'C') ctrl_c_in_pause = 1;
-        if (tail[i] == 'A') {
-            std::uint16_t error;
-            dos::write(dos::standard_output, "\x1b[1;33;44m", 11, &error);
-        }
-        if (tail[i] == 'R') {
-            close(create("READONLY.TXT"));
-            const std::uint16_t read_only = open_for_reading("READONLY.TXT");
-            duplicate_onto(read_only, dos::standard_output);
-            close(read_only);
+            case 'P':  // four hexadecimal digits follow, taken here: none of them is read as a mode
+                memory_left = 0;
+                for (int digit = 0; digit < 4 && i < tail[0]; ++digit) {
+                    const char c = tail[++i];
+                    memory_left = static_cast<std::uint16_t>(memory_left * 16 + (c <= '9' ? c - '0' : c - 'A' + 10));
+                }
+                exact_memory = true;
+                break;
+            case 'S':
+                serve_lines = 1;
+                break;
+            case 'L':
+                fifty_rows = true;
+                break;
+            case 'I':
+                close(dos::standard_input);
+                break;
+            case 'M':
+                memory_left = 0x500;
+                break;
+            case 'N':
+                memory_left = 0x800;
+                break;
+            case 'F':
+                disk_full = 1;
+                break;
+            case 'K':
+                serve_keys = 1;
+                break;
+            case 'C':
+                ctrl_c_in_pause = 1;
+                break;
+            case 'A': {
+                constexpr char yellow_on_blue[] = "\x1b[1;33;44m";
+                write_all(dos::standard_output, yellow_on_blue, sizeof yellow_on_blue - 1);
+                break;
+            }
+            case 'R': {
+                close(create("READONLY.TXT"));
+                const std::uint16_t read_only = open_for_reading("READONLY.TXT");
+                duplicate_onto(read_only, dos::standard_output);
+                close(read_only);
+                break;
+            }
+            default:  // a blank between the letters
+                break;
         }
     }
     const std::uint16_t err = create("ERR.TXT");
@@ -412,16 +459,19 @@ int main() {
         if (fifty_rows) {
             dos::Registers font;  // the 8x8 font: 50 rows of 80 columns on VGA
             font.ax = 0x1112;
-            dos::int10(font);
+            bios::int10(font);
         }
-        columns = dos::bios_word(0x4A);
-        rows = static_cast<std::uint16_t>(dos::bios_byte(0x84) + 1);
+        columns = bios::columns();
+        rows = static_cast<std::uint16_t>(bios::last_row() + 1);
+        cursor_offset = bios::cursor_offset();
         if (columns * rows * 2 > largest_screen) dos::terminate(2);
         screen_bytes = static_cast<std::uint16_t>(columns * rows * 2);
         pause_cells = static_cast<std::uint16_t>(columns * rows);
         fill_far(text_screen, 0x1E00 | '#', pause_cells);
         get_vector(0x1C, &old1c[0], &old1c[1]);
         set_vector(0x1C, dos::offset_of(reinterpret_cast<const void*>(&hook1c)), code_segment());
+        get_vector(0x10, &old10[0], &old10[1]);
+        set_vector(0x10, dos::offset_of(reinterpret_cast<const void*>(&hook10)), code_segment());
     }
     get_vector(0x21, &old21[0], &old21[1]);
     set_vector(0x21, dos::offset_of(reinterpret_cast<const void*>(&hook21)), code_segment());
@@ -436,15 +486,16 @@ int main() {
     exec_block[6] = cs;
     dirty_free_memory();
     const std::uint16_t failed = exec_program();
-    const std::uint32_t end_tick = dos::ticks();
+    const std::uint32_t end_tick = bios::ticks();
 
     set_vector(0x21, old21[0], old21[1]);
     if (serve_lines) {
         set_vector(0x1C, old1c[0], old1c[1]);
+        set_vector(0x10, old10[0], old10[1]);
         if (pause_seen) record_screen('P', pause_screen, pause_cursor);
         record_screen_now('E');
     }
-    const bool keys_left = dos::bios_word(0x1A) != dos::bios_word(0x1C);
+    const bool keys_left = bios::keys_waiting();
     const int next_colour = colour_of_next_write();
 
     dos::Registers status;  // function 4Dh: the program's status in AL, how it ended in AH (0 normally)
@@ -466,6 +517,10 @@ int main() {
                           dos::put_text(" input_offset ", end));
     end = dos::put_number(input_given ? end_tick - input_tick : 0xFFFF, dos::put_text(" after_input_ticks ", end));
     end = dos::put_number(ctrl_c_given ? end_tick - ctrl_c_tick : 0xFFFF, dos::put_text(" after_ctrl_c_ticks ", end));
+    end = dos::put_number(bells, dos::put_text(" bells ", end));
+    end = dos::put_number(clears >= 2 ? last_clear_tick - clear_tick_before_last : 0xFFFF,
+                          dos::put_text(" between_the_last_clears_ticks ", end));
+    end = dos::put_number(keys_ran_out, dos::put_text(" keys_ran_out ", end));
     end = dos::put_number(keys_left, dos::put_text(" keys_left ", end));
     end = dos::put_number(static_cast<std::uint32_t>(next_colour), dos::put_text(" next_colour ", end));
     end = dos::put_number(program_paragraphs, dos::put_text(" memory ", end));
@@ -639,7 +694,7 @@ hook21:
     ljmpw *%cs:old21
 
 # The timer tick: whenever the screen is not blank, a copy of it and of the cursor; with C, 5 ticks after the last
-# input, a Ctrl-C into the keyboard buffer. No DOS call in here.
+# input, a Ctrl-C into the keyboard buffer, through the keyboard BIOS. No DOS call in here.
     .globl hook1c
 hook1c:
     pushal
@@ -651,23 +706,15 @@ hook1c:
     je .Lscreen
     cmpb $0, %cs:ctrl_c_given
     jne .Lscreen
-    movw $0x40, %ax
-    movw %ax, %ds
-    movl 0x6C, %eax
-    subl %cs:input_tick, %eax
-    cmpl $5, %eax
-    jb .Lscreen
-    movl 0x6C, %eax
+    decb %cs:ticks_to_ctrl_c
+    jnz .Lscreen
+    movzbl %cs:ctrl_c_after_ticks, %eax
+    addl %cs:input_tick, %eax
     movl %eax, %cs:ctrl_c_tick
     movb $1, %cs:ctrl_c_given
-    movw 0x1C, %bx
-    movw $0x2E03, (%bx)
-    addw $2, %bx
-    cmpw 0x82, %bx
-    jb .Lstuffed
-    movw 0x80, %bx
-.Lstuffed:
-    movw %bx, 0x1C
+    movw $0x0500, %ax
+    movw $0x2E03, %cx
+    int $0x16
 .Lscreen:
     movw %cs, %ax
     movw %ax, %es
@@ -689,7 +736,8 @@ hook1c:
     rep movsw
     movw $0x40, %ax
     movw %ax, %ds
-    movw 0x50, %ax
+    movw %cs:cursor_offset, %bx
+    movw (%bx), %ax
     movw %ax, %es:pause_cursor
     movb $1, %es:pause_seen
 .Ltick_done:
@@ -697,6 +745,33 @@ hook1c:
     popw %ds
     popal
     ljmpw *%cs:old1c
+
+# The video BIOS: a BEL by its teletype counted, as the beep it is, and a scroll (a clear) with the tick it came
+# at; everything goes on to the BIOS.
+    .globl hook10
+hook10:
+    cmpw $0x0E07, %ax
+    jne .Lnot_a_bell
+    incw %cs:bells
+.Lnot_a_bell:
+    cmpb $0x06, %ah
+    jne .Lvideo
+    pushw %ds
+    pushl %eax
+    pushl %ebx
+    movw $0x40, %ax
+    movw %ax, %ds
+    movw %cs:ticks_at, %bx
+    movl (%bx), %eax
+    movl %cs:last_clear_tick, %ebx
+    movl %ebx, %cs:clear_tick_before_last
+    movl %eax, %cs:last_clear_tick
+    incw %cs:clears
+    popl %ebx
+    popl %eax
+    popw %ds
+.Lvideo:
+    ljmpw *%cs:old10
 
 # EXEC (function 4B00h) of the program, with the harness's registers and stack saved around it.
     .globl exec_program

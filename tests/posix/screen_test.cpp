@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -179,6 +180,19 @@ TEST_F(Screen, QuitShowsTheBannerThenLeavesTheScreenAsAClearDoes) {
     EXPECT_EQ(out.substr(end), last_clear);
 }
 
+// On a screen the banner stays for a moment by the clock, however quickly the pause's million calls are done:
+// from the moment it shows to the last clear.
+TEST_F(Screen, BannerStaysForAMomentByTheClock) {
+    terminal.type("q\r");
+    ASSERT_TRUE(terminal.wait_for_output(line_of(banner)));
+    const auto shown = std::chrono::steady_clock::now();
+    ASSERT_TRUE(terminal.wait_for_output(last_clear));
+    const std::chrono::duration<double> stayed = std::chrono::steady_clock::now() - shown;
+    EXPECT_GE(stayed.count(), banner_shortest_seconds);
+    EXPECT_LE(stayed.count(), banner_longest_seconds);
+    expect_exit_status(0);
+}
+
 // The banner is written out before the pause begins, so that it is on the screen throughout; the last clear
 // comes in a later write. What reaches the screen and when is seen in the program's own writes.
 TEST(ScreenWrites, BannerIsOnTheScreenThroughoutThePause) {
@@ -242,6 +256,34 @@ TEST_P(SignalsEndIt, InTheTerminalsOwnColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, SignalsEndIt, testing::ValuesIn(signal_endings), ending_name);
+
+// The same signals while the banner stays on the screen, once the pause's calls are done and the program waits
+// out the banner's moment: the program ends at once, by the signal, in the terminal's own colours, with no last
+// clear.
+class SignalsEndTheBanner : public Screen, public testing::WithParamInterface<Ending> {};
+
+TEST_P(SignalsEndTheBanner, AtOnceInTheTerminalsOwnColours) {
+    const Ending& e = GetParam();
+    terminal.type("q\r");
+    ASSERT_TRUE(terminal.wait_for_output(line_of(banner)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));  // the calls take a hundredth of that
+    const auto sent = std::chrono::steady_clock::now();
+    if (e.sent != 0) {
+        kill(terminal.program(), e.sent);
+    } else {
+        terminal.type(e.keys);
+    }
+    int status = 0;
+    ASSERT_TRUE(terminal.wait_for_exit(status));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
+    EXPECT_EQ(WTERMSIG(status), e.signal);
+    EXPECT_LT(took.count(), 0.2);
+    EXPECT_TRUE(ends_with(without_echo(terminal.output(), e.echo), own_colours));
+    EXPECT_EQ(terminal.output().find(last_clear), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, SignalsEndTheBanner, testing::ValuesIn(signal_endings), ending_name);
 
 // A signal that was ignored when the program started stays ignored, as nohup expects.
 TEST(ScreenSignals, IgnoredInterruptStaysIgnored) {
@@ -376,7 +418,9 @@ TEST_F(ScreenStartedOtherwise, CtrlZThenBgUnderTostopStopsAgainAtTheRead) {
 INSTANTIATE_TEST_SUITE_P(Screen, StartedInTheBackground,
                          testing::Values(BackgroundStop{"reading", false, SIGTTIN},
                                          BackgroundStop{"writing_under_tostop", true, SIGTTOU}),
-                         [](const testing::TestParamInfo<BackgroundStop>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BackgroundStop>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A signal that ends the program reaches a job in the background too, from a shell's `kill %1` or a closed
 // terminal: a job running there (put there while it waits for input), or one the terminal stopped at its first
@@ -526,10 +570,13 @@ TEST_P(FailureOnATerminal, GivesTheColoursBackBeforeTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screen, FailureOnATerminal,
-    testing::Values(TerminalFailure{"read", {.input_path = "/"}, "", "korvane2: cannot read the standard input: Is a directory"},
-                    // The menu is the first write, the answer to the line the second.
-                    TerminalFailure{"write", {.failing_write = 2}, "112.345b\r",
-                                    "korvane2: cannot write the standard output: Input/output error"}),
+    testing::Values(
+        TerminalFailure{"read", {.input_path = "/"}, "", "korvane2: cannot read the standard input: Is a directory"},
+        // The menu is the first write, the answer to the line the second.
+        TerminalFailure{"write",
+                        {.failing_write = 2},
+                        "112.345b\r",
+                        "korvane2: cannot write the standard output: Input/output error"}),
     [](const testing::TestParamInfo<TerminalFailure>& info) { return std::string(info.param.name); });
 
 }  // namespace

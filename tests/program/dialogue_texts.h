@@ -40,6 +40,10 @@ inline const std::string menu = menu_text();
 
 inline const std::string after_letter = "\n\n\n\n";
 inline const std::string banner = "                         Thank you for using KORVANE2!\n";
+// How long the banner stays on a screen, from the moment it shows to the last clear: by the clock at least half a
+// second, and at most about one (the bound leaves a loaded machine a little lateness). Into a pipe or a file the
+// program waits for nothing: a short batch run ends in well under the shortest.
+inline constexpr double banner_shortest_seconds = 0.5, banner_longest_seconds = 1.3;
 inline const std::string bad_letter = "Incorrect Input, Try Again!...example: 212.364t \n\n";
 inline const std::string bad_speed = "    Incorrect input, try again!\n\n";
 inline const std::string clear_screen = "\x1b[0;37;40m\x1b[2J\x1b[H";
@@ -58,12 +62,12 @@ struct Track {
     const char* seconds_at_112;
 };
 inline constexpr Track tracks[] = {
-    {'a', "Atlanta", "49.890"},        {'b', "Bristol", "17.987"},      {'c', "Charlotte", "49.272"},
-    {'d', "Darlington", "45.104"},     {'v', "Dover", "32.920"},        {'i', "Indy/Brickyard", "80.716"},
-    {'l', "Loudon", "34.482"},         {'m', "Martinsville", "18.139"}, {'h', "Michigan", "64.727"},
-    {'u', "Milwaukee", "33.068"},      {'z', "Nazareth", "32.459"},     {'n', "North Wilkesboro", "20.783"},
-    {'x', "Phoenix", "32.818"},        {'p', "Pocono", "80.719"},       {'r', "Richmond", "25.356"},
-    {'k', "Rockingham", "32.492"},     {'s', "Sears Point", "80.783"},  {'t', "Talladega", "86.580"},
+    {'a', "Atlanta", "49.890"},      {'b', "Bristol", "17.987"},      {'c', "Charlotte", "49.272"},
+    {'d', "Darlington", "45.104"},   {'v', "Dover", "32.920"},        {'i', "Indy/Brickyard", "80.716"},
+    {'l', "Loudon", "34.482"},       {'m', "Martinsville", "18.139"}, {'h', "Michigan", "64.727"},
+    {'u', "Milwaukee", "33.068"},    {'z', "Nazareth", "32.459"},     {'n', "North Wilkesboro", "20.783"},
+    {'x', "Phoenix", "32.818"},      {'p', "Pocono", "80.719"},       {'r', "Richmond", "25.356"},
+    {'k', "Rockingham", "32.492"},   {'s', "Sears Point", "80.783"},  {'t', "Talladega", "86.580"},
     {'w', "Watkins Glen", "77.807"},
 };
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -51,8 +52,8 @@ TEST(SlowInput, NumberSplitAcrossReadsIsReadWhole) {
 TEST(LongInput, NumbersCutByTheEndsOfReadsAreReadWhole) {
     std::string input = std::string(64 * 1024 - 4, ' ') + "112.345b\n";
     input += std::string(2 * 64 * 1024 - 4 - 2 - input.size(), ' ') + "200i\n" + std::string(1000, ' ') + "1b\n";
-    const std::string answers = dialogue({bristol_112, report("Indy/Brickyard", "200.000", "45.340"),
-                                          report("Bristol", "1.000", "2020.799")});
+    const std::string answers =
+        dialogue({bristol_112, report("Indy/Brickyard", "200.000", "45.340"), report("Bristol", "1.000", "2020.799")});
     FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(std::fwrite(input.data(), 1, input.size(), file), input.size());
@@ -123,6 +124,32 @@ TEST(Failures, UnusableStreamsEndWithAMessageAndStatus1) {
     }
 }
 
+// Into a pipe or a file there is no screen for the banner to stay on: a short batch run, ended by q or by the end
+// of its input, waits on no clock. Timed against a run that ends at its first write, before any pause, so that
+// what a start costs (under Wine, node or an emulator) counts on neither side; each the fastest of three.
+TEST(NoScreen, ABatchRunEndsWithoutWaitingOnTheClock) {
+    const auto fastest = [](const char* input, Stream out) {
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            const auto began = std::chrono::steady_clock::now();
+            run_korvane2(input, {}, out);
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        }
+        return best;
+    };
+#if defined(KORVANE2_UNDER_NODE)
+    const Stream unwritable{Stream::broken_pipe};  // node writes a closed stream to /dev/null
+#else
+    const Stream unwritable{Stream::closed};
+#endif
+    const double start_and_end = fastest("q\n", unwritable);
+    for (const char* input : {"q\n", "112.345b\n"}) {
+        EXPECT_LT(fastest(input, {}) - start_and_end, 0.3) << input;
+        EXPECT_LT(fastest(input, {Stream::file, "korvane2-batch-output.txt"}) - start_and_end, 0.3) << input;
+    }
+    std::remove("korvane2-batch-output.txt");
+}
+
 #ifndef _WIN32
 TEST(Failures, InputThatCannotBeReadStillShowsTheMenuFirst) {
     const Outcome run = run_korvane2("", {Stream::file, "/"});
@@ -153,11 +180,11 @@ public:
             if (piece_ == pieces_.size()) return differ_at(0, got);  // more output than expected
             const Piece& p = pieces_[piece_];
             const std::size_t n = std::min(got.size(), p.text.size() - offset_);
-            const std::size_t same = static_cast<std::size_t>(
-                std::mismatch(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(n),
-                              p.text.begin() + static_cast<std::ptrdiff_t>(offset_))
-                    .first -
-                got.begin());
+            const std::size_t same =
+                static_cast<std::size_t>(std::mismatch(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(n),
+                                                       p.text.begin() + static_cast<std::ptrdiff_t>(offset_))
+                                             .first -
+                                         got.begin());
             remember(got.substr(0, same));
             if (same < n) return differ_at(same, got);
             got.remove_prefix(n);

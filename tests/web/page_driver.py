@@ -13,6 +13,9 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   type TEXT            types TEXT (printable characters) as the keyboard does, or a phone's keyboard
   compose TEXT         types TEXT as an input method does: composed, growing a character at a time, then committed
   key NAME             presses a key of KEYS below (Ctrl, Shift as the name says)
+  keydown NAME [repeat|early], keyup NAME
+                       only presses the key down (with repeat, as a held key's repeats come; early, as a key
+                       pressed two seconds ago that a busy page takes in only now), or only lets it go
   composing TEXT       has an input method compose TEXT, and leaves it uncommitted
   input TYPE [TEXT]    the terminal's input field is told of an edit of that inputType, with TEXT as its data,
                        as some keyboards make them (a phone's Backspace, its autocorrect): a beforeinput event
@@ -33,7 +36,8 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        "cursor X Y" (0-based) or "cursor none" when it is not shown
   watch                starts recording the rows of every frame the browser paints, and when the program's last
                        clear reaches the terminal
-  frames               the distinct screens painted since watch, each as its rows behind "|" and a line "frame";
+  frames               the distinct screens painted since watch, each as its rows behind "|" and a line "frame MS"
+                       with the time of the frame that first painted it (milliseconds of the page's clock);
                        and the line "last clear" where the program wrote its last clear
   colours              the text and background colours of the terminal's first character cell
   focus                what has the keyboard focus: "terminal", "button TEXT", "page" or another element's tag
@@ -73,7 +77,7 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   policy               the page's Content-Security-Policy, as its page states it, and what it lets the page run:
                        its own script, an inline one, a data: one, another origin's, and eval
 
-KEYS: Enter, Backspace, Delete, Left, Right, Home, End, Tab, ShiftTab, CtrlC, CtrlShiftC, CtrlInsert, CtrlD, CtrlU,
+KEYS: Enter, Space, Backspace, Delete, Left, Right, Home, End, Tab, ShiftTab, CtrlC, CtrlShiftC, CtrlInsert, CtrlD, CtrlU,
 CtrlW, CtrlV, ShiftInsert, AltB, CtrlBackspace, AltBackspace.
 
 DELIVERIES, each character of TEXT (an Enter as the same kind of keyboard gives it):
@@ -278,11 +282,11 @@ WATCH = """(() => {
     }
     return write.call(this, data, callback);
   };
-  const record = () => {
+  const record = now => {
     const rows = [...document.querySelectorAll('.xterm-rows > div')].map(r => r.textContent.replace(/\\u00a0/g, ' '));
     const frames = window.korvane2Frames;
     const last = frames.filter(f => typeof f !== 'string').pop();
-    if (last === undefined || last.join('\\n') !== rows.join('\\n')) frames.push(rows);
+    if (last === undefined || last.join('\\n') !== rows.join('\\n')) frames.push(Object.assign(rows, {at: now}));
     requestAnimationFrame(record);
   };
   requestAnimationFrame(record);
@@ -574,6 +578,7 @@ def main():
                  permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
     keys = {
         "Enter": ("Enter", "Enter", 13, "\r", 0),
+        "Space": (" ", "Space", 32, " ", 0),
         "Backspace": ("Backspace", "Backspace", 8, None, 0),
         "Delete": ("Delete", "Delete", 46, None, 0),
         "Left": ("ArrowLeft", "ArrowLeft", 37, None, 0),
@@ -713,6 +718,17 @@ def main():
                 browser.evaluate("new Promise(r => setTimeout(() => requestAnimationFrame(() => r(true)), 0))")
             elif command == "key":
                 browser.key(*keys[argument])
+            elif command in ("keydown", "keyup"):
+                name, _, how = argument.partition(" ")
+                key, code, number, text, modifiers = keys[name]
+                event = {"type": "keyUp" if command == "keyup" else "keyDown" if text else "rawKeyDown",
+                         "key": key, "code": code, "windowsVirtualKeyCode": number, "modifiers": modifiers,
+                         "autoRepeat": how == "repeat"}
+                if how == "early":
+                    event["timestamp"] = time.time() - 2
+                if text and command == "keydown":
+                    event["text"] = text
+                browser.call("Input.dispatchKeyEvent", **event)
             elif command == "composing":
                 browser.call("Input.imeSetComposition", text=argument, selectionStart=len(argument),
                              selectionEnd=len(argument))
@@ -790,8 +806,11 @@ def main():
             elif command == "watch":
                 browser.evaluate(WATCH)
             elif command == "frames":
-                for frame in browser.evaluate("window.korvane2Frames") or []:
-                    answer += [frame] if isinstance(frame, str) else ["|" + row for row in frame] + ["frame"]
+                frames = browser.evaluate("window.korvane2Frames.map(f => typeof f === 'string' ? f : "
+                                          "{rows: [...f], at: f.at})") or []
+                for frame in frames:
+                    answer += ([frame] if isinstance(frame, str) else
+                               ["|" + row for row in frame["rows"]] + ["frame %.1f" % frame["at"]])
             elif command == "colours":
                 answer = [" ".join(browser.evaluate(COLOURS) or ["none"])]
             elif command == "ended":

@@ -219,28 +219,59 @@ TEST_F(WebPage, QuitShowsTheBannerThenABlankTerminalThatStaysBlank) {
     enter("q");
     expect_ended();
     // A painted frame showed the banner alone, at the top of the cleared screen, before the program went on to
-    // its last clear: the pause waited for it to be painted.
+    // its last clear: the pause waited for it to be painted. It stayed for a moment by the clock, from the first
+    // frame that painted it to the first that painted something else.
     bool banner_seen = false;
     bool cleared = false;
+    double banner_shown = -1, banner_gone = -1;
     std::vector<std::string> frame;
     for (const std::string& line : page->command("frames")) {
         if (line == "last clear") {
             cleared = true;
-        } else if (line != "frame") {
+        } else if (line.rfind("frame ", 0) != 0) {
             frame.push_back(line.substr(1, line.find_last_not_of(' ')));
         } else {
-            banner_seen = banner_seen || (frame == rows_of({line_of(banner)}) && !cleared);
+            const double at = std::stod(line.substr(6));
+            const bool shows_banner = frame == rows_of({line_of(banner)});
+            banner_seen = banner_seen || (shows_banner && !cleared);
+            if (shows_banner && banner_shown < 0) banner_shown = at;
+            if (!shows_banner && banner_shown >= 0 && banner_gone < 0) banner_gone = at;
             frame.clear();
         }
     }
     EXPECT_TRUE(cleared);
     EXPECT_TRUE(banner_seen) << "no frame showed the banner before the last clear was written";
+    EXPECT_GE(banner_gone - banner_shown, banner_shortest_seconds * 1000) << "the banner painted at " << banner_shown
+                                                                           << " ms, gone at " << banner_gone;
+    EXPECT_LE(banner_gone - banner_shown, banner_longest_seconds * 1000);
     // Nothing typed reaches the ended program or the terminal, even with the keyboard brought back to it.
     page->command("tap 40 10");
     enter("112.345b");
     page->command("key CtrlD");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     expect_ended();
+}
+
+// Keys pressed while the banner stays start nothing: a second Enter right after q, a key held down across the end
+// (its repeats land on the button that starts the program again), a Space let go there (which would click it), a
+// key that the page, busy with the pause, takes in only after the end.
+// Only a key pressed on that button after the end starts the program again.
+TEST_F(WebPage, KeysDuringTheBannerStartNothing) {
+    enter("q");
+    page->command("key Enter");
+    page->command("keydown Space");
+    page->command("keydown Enter");
+    expect_ended();
+    EXPECT_EQ(page->command("focus"), std::vector<std::string>{"button Start it again"});
+    page->command("keydown Enter repeat");
+    page->command("keyup Enter");
+    page->command("keyup Space");
+    page->command("keydown Enter early");
+    page->command("keyup Enter");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    expect_ended();
+    page->command("key Enter");
+    expect_screen(menu_below(""), prompt_end, menu_prompt_row);
 }
 
 TEST_F(WebPage, CtrlCIsNoSignalAndTypesNothing) {

@@ -228,9 +228,10 @@ public:
             read_fails_ = CreateEventA(nullptr, TRUE, FALSE, ("korvane2-read-fails-" + pid).c_str());
         }
         const std::string library = self_folder() + "read_cut_short.dll";
-        void* path = VirtualAllocEx(program_.hProcess, nullptr, library.size() + 1, MEM_COMMIT | MEM_RESERVE,
-                                    PAGE_READWRITE);
-        if (path == nullptr || !WriteProcessMemory(program_.hProcess, path, library.c_str(), library.size() + 1, nullptr)) {
+        void* path =
+            VirtualAllocEx(program_.hProcess, nullptr, library.size() + 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (path == nullptr ||
+            !WriteProcessMemory(program_.hProcess, path, library.c_str(), library.size() + 1, nullptr)) {
             throw std::runtime_error("cannot write into the program");
         }
         const HANDLE loading = start_in_program("kernel32.dll", "LoadLibraryA", path);
@@ -248,11 +249,11 @@ public:
         if (which == WAIT_OBJECT_0) return testing::AssertionSuccess();
         DWORD status = 0;
         GetExitCodeProcess(program_.hProcess, &status);
-        return testing::AssertionFailure() << (which == WAIT_OBJECT_0 + 1 ? "the program ended, with status " : "")
-                                           << (which == WAIT_OBJECT_0 + 1 ? std::to_string(status)
-                                                                          : "the program did not read again")
-                                           << ", after a read cut short. The screen:\n"
-                                           << screen();
+        return testing::AssertionFailure()
+               << (which == WAIT_OBJECT_0 + 1 ? "the program ended, with status " : "")
+               << (which == WAIT_OBJECT_0 + 1 ? std::to_string(status) : "the program did not read again")
+               << ", after a read cut short. The screen:\n"
+               << screen();
     }
 
 private:
@@ -404,6 +405,19 @@ TEST_F(WindowsScreen, QuitGivesTheConsoleBack) {
     expect_console_given_back();
 }
 
+// On the console the banner stays for a moment by the clock, however quickly the pause's million calls are done:
+// from the moment it shows to the last clear.
+TEST_F(WindowsScreen, BannerStaysForAMomentByTheClock) {
+    console.type("q\r");
+    ASSERT_TRUE(console.wait_for_row(0, line_of(banner)));
+    const auto shown = std::chrono::steady_clock::now();
+    ASSERT_TRUE(console.wait_for_row(0, ""));
+    const std::chrono::duration<double> stayed = std::chrono::steady_clock::now() - shown;
+    EXPECT_GE(stayed.count(), banner_shortest_seconds);
+    EXPECT_LE(stayed.count(), banner_longest_seconds);
+    expect_console_given_back();
+}
+
 TEST_F(WindowsScreen, CtrlZAtTheStartOfALineEndsTheInput) {
     answer("112.345b", 0, line_of(bristol_112));
     console.type("\x1a\r");
@@ -552,6 +566,29 @@ TEST_P(Interrupted, EndsAtOnceWithTheConsolesAttributeBack) {
     EXPECT_EQ(status, STATUS_CONTROL_C_EXIT);
     expect_screen(menu_below(bristol_112));
     expect_every_cell(light_grey_on_black, false);
+    EXPECT_EQ(console.info().wAttributes, found_attribute);
+}
+
+// The same keys while the banner stays, once the pause's calls are done and the program waits out the banner's
+// moment: it ends at once, the banner left on the screen, the console's attribute back.
+TEST_P(Interrupted, DuringTheBannerEndsAtOnce) {
+    const Interrupt& i = GetParam();
+    if (i.read != CutShort::not_at_all) GTEST_SKIP() << "no read is under way while the banner stays";
+    console.type("q\r");
+    ASSERT_TRUE(console.wait_for_row(0, line_of(banner)));
+    Sleep(250);  // the calls take a hundredth of that
+    const auto sent = std::chrono::steady_clock::now();
+    if (i.event == CTRL_C_EVENT) {
+        console.type("\x03");
+    } else {
+        console.deliver_control_event(i.event);
+    }
+    DWORD status = 0;
+    ASSERT_TRUE(console.wait_for_exit(status));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
+    EXPECT_EQ(status, STATUS_CONTROL_C_EXIT);
+    EXPECT_LT(took.count(), 0.3);
+    EXPECT_EQ(console.row(0), line_of(banner));
     EXPECT_EQ(console.info().wAttributes, found_attribute);
 }
 
