@@ -9,6 +9,45 @@
 //   finish(unread)        the program ends, unread bytes of what it read never taken.
 'use strict';
 
+// korvane2LapTimeCopy(box, button, term, say): the control below the terminal that copies the last answer's lap
+// time, for a phone, where nothing on the screen can be selected by touch. answered(lines) tells it the new lines
+// the program wrote before it waited (none: nothing new, the control stays as it was; null: the program ended);
+// the control shows while the last answer is a lap time. dispose() lets it go, for the next run of the program.
+function korvane2LapTimeCopy(box, button, term, say) {
+  let lap = null;
+  // The clipboard's own interface where the browser has it (some phones' browsers copy nothing without a
+  // selection otherwise), else the copy command; the keyboard goes back to the terminal for the next line.
+  function copy() {
+    if (lap === null) return;
+    const text = lap;
+    const copied = function () { say('Copied ' + text + '.'); };
+    const byCommand = function () {
+      if (korvane2Copy(text)) copied();
+    };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(text).then(copied, byCommand);
+    } else {
+      byCommand();
+    }
+    term.focus();
+  }
+  button.addEventListener('click', copy);
+  return {
+    answered: function (lines) {
+      if (lines !== null && lines.length === 0) return;
+      // The lap time ends the report: "... the time in seconds = 17.987".
+      const found = lines === null ? null : /= *(\d+\.\d{3})$/.exec(lines[lines.length - 1]);
+      lap = found === null ? null : found[1];
+      if (lap !== null) button.textContent = 'Copy the lap time, ' + lap;
+      box.hidden = lap === null;
+    },
+    dispose: function () {
+      button.removeEventListener('click', copy);
+      box.hidden = true;
+    },
+  };
+}
+
 if (typeof window === 'object') {
   Module.host = (function pageHost() {
     // The terminal takes typing again, and the keyboard, as when the page opened; it gives both up at the end.
@@ -45,17 +84,20 @@ if (typeof window === 'object') {
     }
 
     const editor = korvane2LineEditor(term, handOver);
-    const typing = term.onData(function (data) {
+    const typing = korvane2Typing(term, function (data) {
       if (!ended) editor.type(data);
-    });
-    const keys = korvane2Keys(term);
+    }, editor.compose);
+    const keys = korvane2Keys(term, typing.type);
     const spoken = korvane2ScreenReader(term, document.getElementById('screen-text'),
                                         document.getElementById('said'));
+    const lapTime = korvane2LapTimeCopy(document.getElementById('copying'), document.getElementById('copy'),
+                                        term, spoken.say);
     // Before the next run takes the terminal (page.js), this one lets it go.
     Module.dispose = function () {
       typing.dispose();
       keys.dispose();
       spoken.dispose();
+      lapTime.dispose();
     };
 
     function frame() {
@@ -70,6 +112,7 @@ if (typeof window === 'object') {
       // of Tab: typing starts nothing, and Tab reaches the button that does.
       term.blur();
       if (term.textarea) term.textarea.tabIndex = -1;
+      lapTime.answered(null);
       document.getElementById('ended').hidden = false;
       spoken.say('korvane2 has ended.');
       document.getElementById('again').focus();
@@ -79,9 +122,10 @@ if (typeof window === 'object') {
       write: function (stream, bytes) {
         editor.hide();
         term.write(bytes);
+        spoken.wrote(bytes);
       },
       read: function (room) {
-        spoken.settled();
+        lapTime.answered(spoken.settled());
         editor.show();
         return new Promise(function (resolve) {
           reader = {room: room, resolve: resolve};

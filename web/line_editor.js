@@ -5,10 +5,12 @@
 //
 // The line being typed is always what the screen shows after the program's output: characters echo where the
 // cursor stands, Left/Right/Home/End move along the line, Backspace and Delete erase, Ctrl-U kills back to the
-// start of the line, Ctrl-W the word before the cursor; Enter hands the line over with its line end wherever the
-// cursor stands, Ctrl-D without one (on an empty line, that is the end of the input). A paste comes with every line
-// end as Enter, so each of its lines is handed over in turn. When the program writes while a line is shown, the
-// line is taken off the screen first and drawn again after the output once the program waits for input.
+// start of the line, Alt+Backspace (and Ctrl+Backspace, which the page's keys make the same) the word before the
+// cursor; Enter hands the line over with its line end wherever the cursor stands, Ctrl-D without one (on an empty
+// line, that is the end of the input). A paste comes with every line end as Enter, so each of its lines is handed
+// over in turn. When the program writes while a line is shown, the line is taken off the screen first and drawn
+// again after the output once the program waits for input. Text an input method is still composing is shown at
+// the cursor, and becomes part of the line only once committed.
 //
 // The terminal is put into reverse wraparound, so that a backspace at the first column of a row the line wrapped
 // into goes back to the last column of the row above: every move back is a backspace a character, and every move
@@ -19,17 +21,22 @@
 // prompt the screen has room for it, so the line never scrolls its start away.
 const korvane2LineRoom = 256;
 
+// What the editor takes for the word erase: Alt+Backspace as a terminal sends it.
+const korvane2WordErase = '\x1b\x7f';
+
 // korvane2LineEditor(term, handOver) edits lines on the terminal; handOver(text) gets each finished line, or
 // null at the end of the input. It returns:
-//   type(data)  the terminal's input (its onData), keys and pastes alike;
-//   show()      the program waits for input: draw the line after what the program wrote;
-//   hide()      the program is about to write: take the line off the screen.
+//   type(data)      the terminal's input, keys and pastes alike (korvane2Typing gives it all there is);
+//   compose(text)   what an input method is composing, shown at the cursor ('' when there is none);
+//   show()          the program waits for input: draw the line after what the program wrote;
+//   hide()          the program is about to write: take the line off the screen.
 function korvane2LineEditor(term, handOver) {
   term.write('\x1b[?45h');  // reverse wraparound
 
-  let line = [];      // the line's characters
-  let at = 0;         // where the cursor stands in it
-  let shown = null;   // the line and cursor as the screen shows them, or null while the line is not shown
+  let line = [];       // the line's characters
+  let at = 0;          // where the cursor stands in it
+  let composing = [];  // an input method's text, not yet in the line
+  let shown = null;    // the line and cursor as the screen shows them, or null while the line is not shown
 
   // The characters the terminal shows in one cell each. Others (control characters, combining marks, wide
   // characters) are not typed: the program reads ASCII, and the line could not be erased exactly.
@@ -38,14 +45,10 @@ function korvane2LineEditor(term, handOver) {
     return (code >= 0x20 && code < 0x7f) || (code >= 0xa0 && code < 0x300);
   }
 
-  // Brings the screen from what it shows to the line `next` with the cursor at `to`: back over what stays, the
-  // rest written again, what the line lost blanked, and back to the cursor.
-  function draw(next, to) {
-    if (shown === null) {
-      line = next;
-      at = to;
-      return;
-    }
+  // Brings the screen from what it shows to the characters `next` with the cursor at `to`: back over what
+  // stays, the rest written again, what the line lost blanked, and back to the cursor.
+  function paintTo(next, to) {
+    if (shown === null) return;
     const old = shown.line;
     let same = 0;
     while (same < old.length && same < next.length && old[same] === next[same]) ++same;
@@ -71,9 +74,18 @@ function korvane2LineEditor(term, handOver) {
       out += (to < next.length ? next[to] : ' ') + '\b';
     }
     if (out !== '') term.write(out);
+    shown = {line: next, at: to};
+  }
+
+  // The line with what is being composed at its cursor.
+  function paint() {
+    paintTo(line.slice(0, at).concat(composing, line.slice(at)), at + composing.length);
+  }
+
+  function draw(next, to) {
     line = next;
     at = to;
-    shown = {line: next, at: to};
+    paint();
   }
 
   // Ends the shown line as the terminal's echo would: the cursor just after its last character.
@@ -113,6 +125,10 @@ function korvane2LineEditor(term, handOver) {
       if (at < line.length) draw(line.slice(0, at).concat(line.slice(at + 1)), at);
     },
   };
+  sequences[korvane2WordErase] = () => {
+    const from = wordStart();
+    draw(line.slice(0, from).concat(line.slice(at)), from);
+  };
   const controls = {
     '\r': () => {
       const text = line.join('');
@@ -129,10 +145,6 @@ function korvane2LineEditor(term, handOver) {
       finish(text === '' ? null : text);
     },
     '\x15': () => draw(line.slice(at), 0),
-    '\x17': () => {
-      const from = wordStart();
-      draw(line.slice(0, from).concat(line.slice(at)), from);
-    },
   };
   controls['\n'] = controls['\r'];
   controls['\b'] = controls['\x7f'];
@@ -164,44 +176,166 @@ function korvane2LineEditor(term, handOver) {
 
   return {
     type: type,
+    compose: function (text) {
+      composing = Array.from(text).filter(typeable).slice(0, Math.max(0, korvane2LineRoom - line.length));
+      paint();
+    },
     show: function () {
       if (shown !== null) return;
       shown = {line: [], at: 0};
-      draw(line, at);
+      paint();
     },
     hide: function () {
       if (shown === null) return;
-      const kept = line;
-      const keptAt = at;
-      draw([], 0);
+      paintTo([], 0);
       shown = null;
-      line = kept;
-      at = keptAt;
     },
   };
 }
 
-// korvane2Keys(term): the keys that belong to the page rather than to the line. Tab and Shift+Tab move the focus
-// on, as everywhere on a page, and type nothing. With text selected on the screen, Ctrl+C and Ctrl+Shift+C copy
-// it (without a selection, Ctrl+C types nothing, as no signal reaches the program here); Ctrl+V and Ctrl+Shift+V
-// are the browser's paste, which the terminal takes as typed. Ctrl+Insert and Shift+Insert, which the terminal
-// leaves alone, are the browser's copy and paste as they are. It returns an object whose dispose() gives the
-// keys back, for the next run of the program to take.
-function korvane2Keys(term) {
-  function copy(text) {
-    const put = function (event) {
-      event.clipboardData.setData('text/plain', text);
-      event.preventDefault();
-      event.stopImmediatePropagation();
-    };
-    document.addEventListener('copy', put, true);
-    try {
-      document.execCommand('copy');
-    } finally {
-      document.removeEventListener('copy', put, true);
+// korvane2Typing(term, take, compose): every way the browser delivers what is typed, into one path: take(data)
+// gets the terminal's input in the order it was typed, as korvane2LineEditor's type() takes it, and compose(text)
+// what an input method shows before it commits. The terminal (xterm.js) turns the keys that edit (Enter,
+// Backspace, the arrows, Ctrl and Alt with a key) into its input; a paste is the clipboard's text, every line end
+// an Enter; text of any other kind comes from the browser's input events on the terminal's input field, and from
+// nothing else: a printable key, a phone keyboard's keyCode 229 and the text after it, an input method's
+// composition, a line end inserted as text. Each is taken as its event comes, with no timer between, and the
+// field is kept empty, so that it never holds text that the line does not. It returns type(data), for keys the
+// page makes (korvane2Keys), and dispose(), which lets the terminal go, for the next run of the program to take.
+function korvane2Typing(term, take, compose) {
+  const field = term.textarea;
+  let composition = null;  // the text being composed, or null; closed once something else came in its course
+
+  // A composition still open when something else comes ends there, as what the screen shows.
+  function typed(data) {
+    if (composition !== null && !composition.closed) {
+      const text = composition.text;
+      composition.closed = true;
+      compose('');
+      if (text !== '') take(text);
     }
+    take(data);
+  }
+  const keys = term.onData(typed);
+
+  // An input event's text as the terminal's input: its line ends are Enter.
+  const meaning = {
+    insertLineBreak: () => '\r',
+    insertParagraph: () => '\r',
+    deleteContentBackward: () => '\x7f',
+    deleteContentForward: () => '\x1b[3~',
+    deleteWordBackward: () => korvane2WordErase,
+    deleteSoftLineBackward: () => '\x15',
+    deleteHardLineBackward: () => '\x15',
+  };
+  function lines(data) { return (data || '').replace(/\r\n|\n|\r/g, '\r'); }
+  function text(event) {
+    if (meaning[event.inputType]) return meaning[event.inputType]();
+    if (!event.inputType.startsWith('insert')) return '';
+    let data = event.data;
+    if ((data === null || data === undefined) && event.dataTransfer) data = event.dataTransfer.getData('text/plain');
+    return lines(data);
   }
 
+  let taken = false;  // the last beforeinput was taken, and could not be cancelled
+  const listeners = {
+    // Printable keys (no Ctrl, Alt or Meta with them) type through the input events that follow, as do the
+    // keys of a phone's keyboard and of an input method: the terminal is not told of them.
+    keydown: function (event) {
+      const plain = !event.ctrlKey && !event.altKey && !event.metaKey && Array.from(event.key).length === 1;
+      if (plain || event.isComposing || event.keyCode === 229 || event.key === 'Process' ||
+          event.key === 'Unidentified') {
+        event.stopPropagation();
+      }
+    },
+    keypress: function (event) { event.stopPropagation(); },
+    beforeinput: function (event) {
+      event.stopPropagation();
+      if (event.inputType === 'insertCompositionText') return;
+      takeInput(event);
+      taken = !event.cancelable;
+      event.preventDefault();
+    },
+    // An input whose beforeinput was cancelled never comes: one came without (a command), or one could not be.
+    input: function (event) {
+      event.stopPropagation();
+      if (event.inputType === 'insertCompositionText' || event.isComposing) return;
+      if (!taken) takeInput(event);
+      taken = false;
+      field.value = '';
+    },
+    // A paste is taken from the clipboard's text here, in place of the terminal, which would leave the field to
+    // take it in as well.
+    paste: function (event) {
+      event.stopPropagation();
+      event.preventDefault();
+      const data = lines(event.clipboardData ? event.clipboardData.getData('text/plain') : '');
+      if (data !== '') typed(data);
+    },
+    compositionstart: function (event) {
+      event.stopPropagation();
+      composition = {text: '', closed: false};
+    },
+    compositionupdate: function (event) {
+      event.stopPropagation();
+      if (composition === null || composition.closed) return;
+      composition.text = event.data || '';
+      compose(composition.text);
+    },
+    compositionend: function (event) {
+      event.stopPropagation();
+      const open = composition !== null && !composition.closed;
+      composition = null;
+      if (open) {
+        compose('');
+        take(event.data || '');
+      }
+      field.value = '';
+    },
+  };
+  function takeInput(event) {
+    const data = text(event);
+    if (data !== '') typed(data);
+  }
+  for (const type in listeners) term.element.addEventListener(type, listeners[type], true);
+
+  return {
+    type: typed,
+    dispose: function () {
+      keys.dispose();
+      for (const type in listeners) term.element.removeEventListener(type, listeners[type], true);
+    },
+  };
+}
+
+// Puts text on the clipboard, from within the handling of a key or a click (which lets a page copy); returns
+// whether it did.
+function korvane2Copy(text) {
+  let put = false;
+  const copy = function (event) {
+    event.clipboardData.setData('text/plain', text);
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    put = true;
+  };
+  document.addEventListener('copy', copy, true);
+  try {
+    return document.execCommand('copy') && put;
+  } finally {
+    document.removeEventListener('copy', copy, true);
+  }
+}
+
+// korvane2Keys(term, take): the keys that belong to the page rather than to the line, and the keys a browser
+// lets a page have in place of a terminal's. Tab and Shift+Tab move the focus on, as everywhere on a page, and
+// type nothing. Ctrl+Backspace and Alt+Backspace erase the word before the cursor (given to take(), as
+// korvane2Typing's take), as a browser's own text fields do: the terminal's Ctrl-W is the browser's, which
+// closes the tab. With text selected on the screen, Ctrl+C and Ctrl+Shift+C copy it (without a selection, Ctrl+C
+// types nothing, as no signal reaches the program here); Ctrl+V and Ctrl+Shift+V are the browser's paste, which
+// the terminal takes as typed. Ctrl+Insert and Shift+Insert, which the terminal leaves alone, are the browser's
+// copy and paste as they are. It returns an object whose dispose() gives the keys back, for the next run of the
+// program to take.
+function korvane2Keys(term, take) {
   function plain(event) { return !event.ctrlKey && !event.altKey && !event.metaKey; }
   // Tab never reaches the terminal, which would otherwise wait for the key's release, which comes to where the
   // focus went, and until then take no text that comes without keys (a phone's keyboard).
@@ -212,10 +346,18 @@ function korvane2Keys(term) {
 
   term.attachCustomKeyEventHandler(function (event) {
     const ctrl = event.ctrlKey && !event.altKey && !event.metaKey;
+    const alt = event.altKey && !event.ctrlKey && !event.metaKey;
+    if (event.key === 'Backspace' && (ctrl || alt)) {
+      if (event.type === 'keydown') {
+        event.preventDefault();  // the field's own word erase, which would come as input too
+        take(korvane2WordErase);
+      }
+      return false;
+    }
     if (ctrl && event.code === 'KeyV') return false;
     if (ctrl && event.code === 'KeyC' && term.hasSelection()) {
       if (event.type === 'keydown') {
-        copy(term.getSelection());
+        korvane2Copy(term.getSelection());
         event.preventDefault();
       }
       return false;

@@ -19,12 +19,20 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   keydown NAME [repeat|early], keyup NAME
                        only presses the key down (with repeat, as a held key's repeats come; early, as a key
                        pressed two seconds ago that a busy page takes in only now), or only lets it go
+  composing TEXT       has an input method compose TEXT, and leaves it uncommitted
+  input TYPE [TEXT]    the terminal's input field is told of an edit of that inputType, with TEXT as its data,
+                       as some keyboards make them (a phone's Backspace, its autocorrect): a beforeinput event
+  deliver ORDER TEXT   types TEXT (\\n in it is Enter) as one kind of keyboard delivers it, ORDER being one of
+                       DELIVERIES below; an order ending in "-nogap" sends all of its events before the browser
+                       answers the first, one ending in "-spaced" leaves 40 ms after each character
   paste TEXT           pastes TEXT from the clipboard; \\n, \\r, \\t and \\\\ in it stand for those characters
   doubleclick X Y      double-clicks the terminal's cell X, Y (0-based): the word there is selected
   rightclick X Y       clicks the cell with the right button, as for the browser's menu, and answers "under" when the
                        terminal's input is under the pointer as the menu opens, where the menu's Paste goes
   tap X Y              touches the cell and lifts the finger, as on a phone, and answers once the page has taken
                        the tap's click in
+  tapcontrol ID        the same on the page's element of that id, a control below the terminal
+  control ID           the text of the page's element of that id, or "hidden" while it is not shown
   blur                 takes the keyboard focus from whatever has it, to the page itself
   clipboard [TEXT]     the text on the clipboard; with TEXT, puts TEXT there
   screen               the terminal's 25 rows from its DOM, one a line behind a "|", then
@@ -36,6 +44,7 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        and the line "last clear" where the program wrote its last clear
   colours              the text and background colours of the terminal's first character cell
   focus                what has the keyboard focus: "terminal", "button TEXT", "page" or another element's tag
+  heard                each text that the page's live region was given since the page was loaded, in order
   accessible           what assistive technology is given, from the browser's accessibility tree in the page's
                        order: "heading LEVEL NAME"; "text ROLE: TEXT" for each text, ROLE being that of the nearest
                        region, log, heading, button or contentinfo around it (else "page"); "live ROLE: POLITENESS"
@@ -94,7 +103,20 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        its own script, an inline one, a data: one, another origin's, and eval
 
 KEYS: Enter, Space, Backspace, Delete, Left, Right, Home, End, Tab, ShiftTab, CtrlC, CtrlShiftC, CtrlInsert, CtrlD, CtrlU,
-CtrlW, CtrlV, ShiftInsert, AltB.
+CtrlW, CtrlV, ShiftInsert, AltB, CtrlBackspace, AltBackspace.
+
+DELIVERIES, each character of TEXT (an Enter as the same kind of keyboard gives it):
+  keys        a key's keydown with its text, then its keyup (a desktop keyboard; Enter the Enter key)
+  android     keydown with keyCode 229, the character inserted, keyup with keyCode 229 (Enter: "\n" inserted)
+  text        the character inserted with no key event at all ("\n" for Enter)
+  composed    a composition of the character alone, then committed, inside keydown and keyup with keyCode 229
+              (Enter: the Enter key)
+  mixed       keys, android, text and composed in turn, character by character
+  word        the whole TEXT composed, growing a character at a time, then committed (Enter: the Enter key)
+  char        a character event alone, with no keydown: "\r" for Enter, as some keyboards send it
+  command     the editing command insertText (an input event with no beforeinput); Enter as insertLineBreak
+  linebreak   the text inserted; Enter as the editing command insertLineBreak
+  paragraph   the same, Enter as the command insertParagraph
 
 Every wait has a deadline: a page that does not answer is an error, never a hang.
 """
@@ -202,6 +224,7 @@ class Browser:
             self.call(domain + ".enable")
         self.call("Emulation.setFocusEmulationEnabled", enabled=True)
         self.call("Network.setCacheDisabled", cacheDisabled=True)
+        self.call("Page.addScriptToEvaluateOnNewDocument", source=HEARD)
 
     def call(self, method, **params):
         return self.calls((method, params))[0]
@@ -273,6 +296,15 @@ def until(probe, what):
         time.sleep(0.05)
     raise RuntimeError("no %s within %.0f s" % (what, DEADLINE))
 
+
+# In every page, from its start: each text added to its live region, as assistive technology is told it.
+HEARD = """window.korvane2Heard = [];
+new MutationObserver(changes => {
+  for (const change of changes) {
+    if (change.target.id !== 'said') continue;
+    for (const node of change.addedNodes) window.korvane2Heard.push(node.textContent);
+  }
+}).observe(document, {childList: true, subtree: true});"""
 
 # In the page: the rows as the DOM renderer shows them, and where its cursor is.
 ROWS = """(() => {
@@ -647,6 +679,64 @@ def start(browser, url):
     return "not started within %.0f s: waiting for %s" % (START_DEADLINE, waiting)
 
 
+def delivery(order, text):
+    """The protocol calls that type TEXT as ORDER says (without its -nogap or -spaced), a list a character."""
+    def key(kind, key, code, number, typed=None):
+        event = {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": number}
+        if typed is not None:
+            event["text"] = typed
+        return ("Input.dispatchKeyEvent", event)
+    unknown = lambda kind: key(kind, "Unidentified", "", 229)
+    enter = [key("keyDown", "Enter", "Enter", 13, "\r"), key("keyUp", "Enter", "Enter", 13)]
+    inserted = lambda c: ("Input.insertText", {"text": c})
+
+    def typed(way, c):
+        if way == "keys":
+            if c == "\n":
+                return enter
+            code = "Key" + c.upper() if c.isalpha() else "Digit" + c if c.isdigit() else ""
+            number = ord(c.upper()) if c.isalnum() else 0
+            return [key("keyDown", c, code, number, c), key("keyUp", c, code, number)]
+        if way == "android":
+            return [unknown("rawKeyDown"), inserted(c), unknown("keyUp")]
+        if way == "text":
+            return [inserted(c)]
+        if way == "composed":
+            if c == "\n":
+                return enter
+            return [unknown("rawKeyDown"),
+                    ("Input.imeSetComposition", {"text": c, "selectionStart": 1, "selectionEnd": 1}),
+                    inserted(c), unknown("keyUp")]
+        if way == "char":
+            return [("Input.dispatchKeyEvent", {"type": "char", "text": "\r" if c == "\n" else c,
+                                                "key": "Enter" if c == "\n" else c})]
+        if way in ("command", "linebreak", "paragraph"):
+            command = "insertParagraph" if way == "paragraph" else "insertLineBreak"
+            if c == "\n":
+                return [("Runtime.evaluate", {"expression": "document.execCommand('%s')" % command})]
+            if way == "command":
+                return [("Runtime.evaluate", {"expression": "document.execCommand('insertText', false, %s)"
+                                                            % json.dumps(c)})]
+            return [inserted(c)]
+        raise RuntimeError("unknown delivery " + way)
+
+    if order == "word":
+        calls, run = [], ""
+        for c in text:
+            if c == "\n":
+                calls.append([inserted(run)] + enter if run else enter)
+                run = ""
+                continue
+            run += c
+            calls.append([("Input.imeSetComposition", {"text": run, "selectionStart": len(run),
+                                                       "selectionEnd": len(run)})])
+        if run:
+            calls.append([inserted(run)])
+        return calls
+    ways = ["keys", "android", "text", "composed"] if order == "mixed" else [order]
+    return [typed(ways[i % len(ways)], c) for i, c in enumerate(text)]
+
+
 def problems(browser):
     found = []
     for event in browser.events:
@@ -694,6 +784,8 @@ def main():
         "CtrlV": ("v", "KeyV", 86, None, 2),
         "ShiftInsert": ("Insert", "Insert", 45, None, 8),
         "AltB": ("b", "KeyB", 66, None, 1),
+        "CtrlBackspace": ("Backspace", "Backspace", 8, None, 2),
+        "AltBackspace": ("Backspace", "Backspace", 8, None, 1),
     }
     try:
         for line in sys.stdin:
@@ -871,6 +963,26 @@ def main():
                 if text and command == "keydown":
                     event["text"] = text
                 browser.call("Input.dispatchKeyEvent", **event)
+            elif command == "composing":
+                browser.call("Input.imeSetComposition", text=argument, selectionStart=len(argument),
+                             selectionEnd=len(argument))
+            elif command == "input":
+                kind, _, data = argument.partition(" ")
+                browser.evaluate("document.activeElement.dispatchEvent(new InputEvent('beforeinput', {inputType: %s, "
+                                 "data: %s, bubbles: true, cancelable: true})), true"
+                                 % (json.dumps(kind), json.dumps(data) if data else "null"))
+            elif command == "deliver":
+                order, _, text = argument.partition(" ")
+                way = re.sub("-(nogap|spaced)$", "", order)
+                each = delivery(way, unescape(text))
+                if order.endswith("-nogap"):
+                    browser.calls(*[call for calls in each for call in calls])
+                else:
+                    for calls in each:
+                        for call in calls:
+                            browser.call(call[0], **call[1])
+                        if order.endswith("-spaced"):
+                            time.sleep(0.04)
             elif command in ("doubleclick", "rightclick"):
                 x, y = browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
                 if command == "rightclick":
@@ -882,8 +994,19 @@ def main():
                                      clickCount=count)
                 if command == "rightclick" and browser.evaluate(MENU_OVER) == "under":
                     answer = ["under"]
-            elif command == "tap":
-                x, y = browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
+            elif command == "control":
+                answer = [browser.evaluate("(() => { const e = document.getElementById(%s); "
+                                           "return e.offsetParent === null ? 'hidden' : e.textContent; })()"
+                                           % json.dumps(argument))]
+            elif command == "heard":
+                answer = [" ".join(text.split()) for text in browser.evaluate("window.korvane2Heard")]
+            elif command in ("tap", "tapcontrol"):
+                if command == "tap":
+                    x, y = browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
+                else:
+                    x, y = browser.evaluate("(() => { const r = document.getElementById(%s).getBoundingClientRect(); "
+                                            "return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+                                            % json.dumps(argument))
                 browser.call("Emulation.setTouchEmulationEnabled", enabled=True)
                 browser.evaluate(AWAIT_CLICK)
                 # The finger lifted at once, however slowly the browser answers: never held long enough to be a

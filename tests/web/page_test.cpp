@@ -340,8 +340,8 @@ TEST_F(WebPage, TheLineIsEditedInPlaceAndTheScreenShowsWhatItHolds) {
          {"type 999 112.345b", "key Left", "key Left", "key Left", "key Left", "key Left", "key Left", "key Left",
           "key Left", "key CtrlU"},
          "112.345b", 0, bristol_112},
-        {"Ctrl-W kills the word before the cursor, and the blanks after it",
-         {"type 112.345b 999 9", "key CtrlW", "key CtrlW"}, "112.345b ", 9, bristol_112},
+        {"Ctrl+Backspace and Alt+Backspace kill the word before the cursor, and the blanks after it",
+         {"type 112.345b 999 9", "key CtrlBackspace", "key AltBackspace"}, "112.345b ", 9, bristol_112},
         {"the keys that would go past the ends of the line do nothing, and the prompt stays",
          {"key Backspace", "key Left", "key Delete", "key Right", "key Home", "type 112.345b", "key Delete",
           "key Right"},
@@ -426,7 +426,7 @@ TEST_F(WebPage, APhoneKeyboardTypesAsKeysDo) {
     expect_answer(bristol_112);
 }
 
-// The page has a heading; the screen can be read, the menu and the prompt; and the log, a live region, tells
+// The page has a heading; the screen can be read, the menu and the prompt; and the log, a live region, is told
 // the first screen, then each answer or error line as it comes, even one the same as the last, and not the
 // menu again.
 TEST_F(WebPage, AScreenReaderReadsTheScreenAndHearsEachAnswer) {
@@ -435,7 +435,7 @@ TEST_F(WebPage, AScreenReaderReadsTheScreenAndHearsEachAnswer) {
     EXPECT_TRUE(holds(tree, "live log: polite"));
     const std::vector<std::string> menu_said = spoken(menu);
     EXPECT_EQ(texts_in(tree, "region"), menu_said);
-    EXPECT_EQ(texts_in(tree, "log"), menu_said);
+    EXPECT_EQ(page->command("heard"), menu_said);
     std::vector<std::string> said = menu_said;
     std::string above;  // an answer the same as the one above gives the same screen: the line is seen typed first
     for (const auto& [line, answer] : {std::pair{"112.345b", bristol_112}, std::pair{"112.345b", bristol_112},
@@ -452,7 +452,7 @@ TEST_F(WebPage, AScreenReaderReadsTheScreenAndHearsEachAnswer) {
         screen_said.insert(screen_said.end(), menu_said.begin(), menu_said.end());
         tree = page->command("accessible");
         EXPECT_EQ(texts_in(tree, "region"), screen_said);
-        EXPECT_EQ(texts_in(tree, "log"), said);
+        EXPECT_EQ(page->command("heard"), said);
     }
 }
 
@@ -461,7 +461,7 @@ TEST_F(WebPage, TheEndIsToldAndTheFocusGoesToTheButtonThatStartsAgain) {
     enter("q");
     expect_ended();
     const std::vector<std::string> tree = page->command("accessible");
-    std::vector<std::string> said = texts_in(tree, "log");
+    std::vector<std::string> said = page->command("heard");
     ASSERT_GE(said.size(), 2u);
     said.erase(said.begin(), said.end() - 2);
     EXPECT_EQ(said, (std::vector<std::string>{spoken(banner).front(), "korvane2 has ended."}));

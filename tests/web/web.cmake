@@ -54,6 +54,8 @@ add_test(NAME Web.Page COMMAND ${native}/korvane2_page_tests)
 set_tests_properties(Web.Page PROPERTIES TIMEOUT 600)
 add_test(NAME Web.PageVisits COMMAND ${native}/korvane2_page_visit_tests)
 set_tests_properties(Web.PageVisits PROPERTIES TIMEOUT 600)
+add_test(NAME Web.PageKeyboard COMMAND ${native}/korvane2_page_keyboard_tests)
+set_tests_properties(Web.PageKeyboard PROPERTIES TIMEOUT 600)
 
 # The worker's cache name, made by the build's own script from a small site of the test's, changed or not.
 add_test(NAME Web.WorkerCacheIsNamedByTheReleaseAndTheFilesContents
