@@ -82,7 +82,8 @@ expect_download() {
       [[ "$(file -b "$path")" == "PE32+ executable (console) x86-64"* ]] || fail "$path is $(file -b "$path")" ;;
     *-dos.zip)
       entries=$(cmake -E tar tf "$path" | sort | tr '\n' ' ')
-      [ "$entries" = "KORVANE2.COM LICENSE.TXT README.TXT " ] || fail "$path holds $entries" ;;
+      [ "$entries" = "KORVANE2/ KORVANE2/KORVANE2.COM KORVANE2/LICENSE.TXT KORVANE2/README.TXT " ] ||
+        fail "$path holds $entries" ;;
     *-win64.zip)
       entries=$(cmake -E tar tf "$path" | sed 's|^[^/]*/||' | sort | tr '\n' ' ')
       [ "$entries" = "LICENSE.txt README.txt korvane2.exe " ] || fail "$path holds $entries" ;;
