@@ -235,17 +235,23 @@ TEST_F(Screen, LastLineWithoutEnterIsAnsweredBeforeTheEnd) {
 
 // A signal that ends the program gives the terminal its own colours back, then ends it as the signal does by
 // default: no quit sequence, no banner, no final clear.
-class SignalsEndIt : public Screen, public testing::WithParamInterface<Ending> {};
+class SignalsEndIt : public Screen, public testing::WithParamInterface<Ending> {
+protected:
+    // Ends the program as the row says, and waits for its end.
+    testing::AssertionResult end_by(const Ending& e, int& status) {
+        if (e.sent != 0) {
+            kill(terminal.program(), e.sent);
+        } else {
+            terminal.type(e.keys);
+        }
+        return terminal.wait_for_exit(status);
+    }
+};
 
 TEST_P(SignalsEndIt, InTheTerminalsOwnColours) {
     const Ending& e = GetParam();
-    if (e.sent != 0) {
-        kill(terminal.program(), e.sent);
-    } else {
-        terminal.type(e.keys);
-    }
     int status = 0;
-    ASSERT_TRUE(terminal.wait_for_exit(status));
+    ASSERT_TRUE(end_by(e, status));
     ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
     EXPECT_EQ(WTERMSIG(status), e.signal);
     EXPECT_TRUE(ends_with(without_echo(terminal.output(), e.echo), own_colours));
@@ -260,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Screen, SignalsEndIt, testing::ValuesIn(signal_endings)
 // The same signals while the banner stays on the screen, once the pause's calls are done and the program waits
 // out the banner's moment: the program ends at once, by the signal, in the terminal's own colours, with no last
 // clear.
-class SignalsEndTheBanner : public Screen, public testing::WithParamInterface<Ending> {};
+class SignalsEndTheBanner : public SignalsEndIt {};
 
 TEST_P(SignalsEndTheBanner, AtOnceInTheTerminalsOwnColours) {
     const Ending& e = GetParam();
@@ -268,13 +274,8 @@ TEST_P(SignalsEndTheBanner, AtOnceInTheTerminalsOwnColours) {
     ASSERT_TRUE(terminal.wait_for_output(line_of(banner)));
     std::this_thread::sleep_for(std::chrono::milliseconds(250));  // the calls take a hundredth of that
     const auto sent = std::chrono::steady_clock::now();
-    if (e.sent != 0) {
-        kill(terminal.program(), e.sent);
-    } else {
-        terminal.type(e.keys);
-    }
     int status = 0;
-    ASSERT_TRUE(terminal.wait_for_exit(status));
+    ASSERT_TRUE(end_by(e, status));
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
     ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
     EXPECT_EQ(WTERMSIG(status), e.signal);

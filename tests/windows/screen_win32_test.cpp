@@ -547,7 +547,18 @@ struct Interrupt {
 
 void PrintTo(const Interrupt& i, std::ostream* os) { *os << i.name; }
 
-class Interrupted : public WindowsScreen, public testing::WithParamInterface<Interrupt> {};
+class Interrupted : public WindowsScreen, public testing::WithParamInterface<Interrupt> {
+protected:
+    // Ctrl-C typed, or Ctrl-Break delivered, and the program's end waited for.
+    testing::AssertionResult end_by(DWORD event, DWORD& status) {
+        if (event == CTRL_C_EVENT) {
+            console.type("\x03");
+        } else {
+            console.deliver_control_event(event);
+        }
+        return console.wait_for_exit(status);
+    }
+};
 
 TEST_P(Interrupted, EndsAtOnceWithTheConsolesAttributeBack) {
     const Interrupt& i = GetParam();
@@ -556,13 +567,8 @@ TEST_P(Interrupted, EndsAtOnceWithTheConsolesAttributeBack) {
     if (i.read != CutShort::not_at_all) {
         ASSERT_TRUE(console.wait_for_read_again());
     }
-    if (i.event == CTRL_C_EVENT) {
-        console.type("\x03");
-    } else {
-        console.deliver_control_event(i.event);
-    }
     DWORD status = 0;
-    ASSERT_TRUE(console.wait_for_exit(status));
+    ASSERT_TRUE(end_by(i.event, status));
     EXPECT_EQ(status, STATUS_CONTROL_C_EXIT);
     expect_screen(menu_below(bristol_112));
     expect_every_cell(light_grey_on_black, false);
@@ -578,13 +584,8 @@ TEST_P(Interrupted, DuringTheBannerEndsAtOnce) {
     ASSERT_TRUE(console.wait_for_row(0, line_of(banner)));
     Sleep(250);  // the calls take a hundredth of that
     const auto sent = std::chrono::steady_clock::now();
-    if (i.event == CTRL_C_EVENT) {
-        console.type("\x03");
-    } else {
-        console.deliver_control_event(i.event);
-    }
     DWORD status = 0;
-    ASSERT_TRUE(console.wait_for_exit(status));
+    ASSERT_TRUE(end_by(i.event, status));
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
     EXPECT_EQ(status, STATUS_CONTROL_C_EXIT);
     EXPECT_LT(took.count(), 0.3);
