@@ -807,8 +807,10 @@ def main():
                 url = "file://" + os.path.abspath(os.path.join(site, "index.html")) if argument == "file" else address
                 browser.call("Page.navigate", url=url)
                 # "early": once the page's own text is there and its line has the keyboard, its scripts perhaps
-                # still on their way
-                loaded = "document.activeElement === document.getElementById('early')" if argument == "early" else \
+                # still on their way. Its autofocus names it the active element a moment before keys reach it:
+                # it has the keyboard once it matches :focus.
+                loaded = "document.getElementById('early') !== null && " \
+                         "document.getElementById('early').matches(':focus')" if argument == "early" else \
                     "document.readyState === 'complete'"
                 until(lambda: browser.evaluate("%s && location.href === %s" % (loaded, json.dumps(url))),
                       "page loaded")
