@@ -63,16 +63,17 @@ void write_output(const char* bytes, std::size_t length) {
     if (failure != nullptr) fail("cannot write the standard output", failure);
 }
 
-// The user's Ctrl-C, reported by the platform at a read or during the pause: the program ends at once on a blank
-// screen, in the colours it found, as a clear right before the end leaves it.
-[[noreturn]] void end_on_interruption() {
-    console_clear();
-    console_exit(interrupted_status);
-}
-
 // The program has marked time with a pause, asking whether it was over: the clear after it waits until the
 // platform says the moment is over.
 bool pausing = false;
+
+// The user's Ctrl-C, reported by the platform at a read or during the pause: the program ends at once on a blank
+// screen, in the colours it found, as a clear right before the end leaves it, with no more of the pause.
+[[noreturn]] void end_on_interruption() {
+    pausing = false;
+    console_clear();
+    console_exit(interrupted_status);
+}
 
 void clear_screen(bool last) {
     if (pausing) {

@@ -53,6 +53,7 @@ Pause pause_over() {
 }
 Pause wait_out_pause() {
     calls += "wait;";
+    std::fputs("a wait, ", stderr);  // seen by the death tests
     return next_wait;
 }
 void finish(std::size_t) {}
@@ -129,7 +130,7 @@ TEST(CoreSeam, AnInterruptionEndsTheProgramOnItsLastClearWithStatusThree) {
             console_pause_over();
             std::exit(0);
         },
-        testing::ExitedWithCode(3), "^the last clear$");
+        testing::ExitedWithCode(3), "^the last clear$");  // no wait: the pause is over at once
     next_pause = platform::Pause::going_on;
     EXPECT_FALSE(console_pause_over());
     next_pause = platform::Pause::over;
@@ -159,5 +160,5 @@ TEST(CoreSeam, TheClearAfterAPauseWaitsOutItsMoment) {
             console_printf("not shown\n");
             std::exit(0);
         },
-        testing::ExitedWithCode(3), "^the last clear$");
+        testing::ExitedWithCode(3), "^a wait, the last clear$");
 }
