@@ -109,10 +109,20 @@ protected:
 
     // What the page says, once its first line begins with `start`, or after the deadline.
     static Lines status_once(const std::string& start) {
+        return status_when([&start](const Lines& said) { return !said.empty() && begins(said[0], start); });
+    }
+
+    // What the page says once it is `expected`: the page lets its line go in the frame after the menu's.
+    static Lines status_becomes(const Lines& expected) {
+        return status_when([&expected](const Lines& said) { return said == expected; });
+    }
+
+    template <class Wanted>
+    static Lines status_when(const Wanted& wanted) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (;;) {
             Lines said = page->command("status");
-            if ((!said.empty() && begins(said[0], start)) || std::chrono::steady_clock::now() > end) return said;
+            if (wanted(said) || std::chrono::steady_clock::now() > end) return said;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
@@ -169,19 +179,19 @@ TEST_F(Visit, ANewBuildKeepsNoFileOfTheBuildBefore) {
     fs::create_directories(next);
     fs::copy(KORVANE2_SITE_DIR, next, fs::copy_options::recursive);
     for (const char* changed : {"page.js", "index.html"}) {
-        std::ofstream(next / changed, std::ios::app) << (std::string(changed) == "page.js" ? "// the next build\n"
-                                                                                        : "<!-- the next build -->\n");
+        std::ofstream(next / changed, std::ios::app)
+            << (std::string(changed) == "page.js" ? "// the next build\n" : "<!-- the next build -->\n");
     }
     // The next build's worker, written by the build's own script from the next build's files.
     std::smatch files;
     const std::string worker = read_file(fs::path(KORVANE2_SITE_DIR) / "service-worker.js");
     ASSERT_TRUE(std::regex_search(worker, files, std::regex("const files = \\[([^\\]]*)\\]")));
-    const std::string list = std::regex_replace(std::regex_replace(files[1].str(), std::regex("'"), ""),
-                                                std::regex(", "), ";");
+    const std::string list =
+        std::regex_replace(std::regex_replace(files[1].str(), std::regex("'"), ""), std::regex(", "), ";");
     const std::string command = std::string("'") + CMAKE_PATH + "' -DTEMPLATE='" + KORVANE2_SOURCE_DIR +
                                 "/web/service-worker.js' -DOUTPUT='" + (next / "service-worker.js").string() +
-                                "' -DVERSION=" + KORVANE2_VERSION + " -DSITE='" + next.string() + "' '-DFILES=" +
-                                list + "' -P '" + KORVANE2_SOURCE_DIR + "/cmake/web_worker.cmake'";
+                                "' -DVERSION=" + KORVANE2_VERSION + " -DSITE='" + next.string() + "' '-DFILES=" + list +
+                                "' -P '" + KORVANE2_SOURCE_DIR + "/cmake/web_worker.cmake'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     page->command("forget");
@@ -251,10 +261,12 @@ TEST_F(Visit, AFailedStartSaysWhatFailedAndTriesAgainWithoutAReload) {
         {"korvane2.wasm", "cut", "korvane2 could not load its program, korvane2.wasm: the network failed ("},
         {"korvane2.wasm", "missing",
          "korvane2 could not load its program, korvane2.wasm: the site answered 404 File not found. Try again later."},
-        {"korvane2.wasm", "broken", "korvane2 could not start: its program, korvane2.wasm, came damaged or is not "
-                                    "WebAssembly ("},
-        {"xterm.js", "cut", "korvane2 could not load its files (xterm.js): the network failed, or the site is not "
-                            "answering. Check the connection, then try again."},
+        {"korvane2.wasm", "broken",
+         "korvane2 could not start: its program, korvane2.wasm, came damaged or is not "
+         "WebAssembly ("},
+        {"xterm.js", "cut",
+         "korvane2 could not load its files (xterm.js): the network failed, or the site is not "
+         "answering. Check the connection, then try again."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.how);
@@ -269,7 +281,7 @@ TEST_F(Visit, AFailedStartSaysWhatFailedAndTriesAgainWithoutAReload) {
         page->command(std::string("serve ") + c.file + " as is");
         EXPECT_EQ(page->command("press Try again"), Lines{});
         expect_menu();
-        EXPECT_EQ(page->command("status"), Lines{"terminal shown"});
+        EXPECT_EQ(status_becomes(Lines{"terminal shown"}), Lines{"terminal shown"});
         EXPECT_EQ(page->command("same"), Lines{"same page"});
         enter("112.345b");
         expect_answer(bristol_112);
@@ -310,7 +322,9 @@ TEST_F(Visit, LargerTextIsTwiceTheFittedSizeAndTheViewFollowsTheCursor) {
         const char* viewport;
         bool answer_in_view;  // whether the answer's row fits above the prompt's in the enlarged view
     } windows[] = {
-        {"1280 800 1 desktop", false}, {"320 640 2 mobile", true}, {"390 844 3 mobile", true},
+        {"1280 800 1 desktop", false},
+        {"320 640 2 mobile", true},
+        {"390 844 3 mobile", true},
         {"844 390 3 mobile", false},
     };
     for (const auto& w : windows) {
@@ -325,8 +339,8 @@ TEST_F(Visit, LargerTextIsTwiceTheFittedSizeAndTheViewFollowsTheCursor) {
         std::printf("%s: %.1f px fitted, %.1f px larger (%.1f device px)\n", w.viewport, fitted.css, larger.css,
                     larger.device);
         page->command("type 112.3");
-        EXPECT_EQ(page->command("seen 112.3"), (Lines{"112.3: inside", "112.3's row: in view", "cursor: inside",
-                                                     "page: fits", "footer: inside"}));
+        EXPECT_EQ(page->command("seen 112.3"),
+                  (Lines{"112.3: inside", "112.3's row: in view", "cursor: inside", "page: fits", "footer: inside"}));
         page->command("type 45b");
         page->command("key Enter");
         expect_answer(bristol_112);
@@ -341,7 +355,7 @@ TEST_F(Visit, LargerTextIsTwiceTheFittedSizeAndTheViewFollowsTheCursor) {
         // A long line, wrapped: what was typed last, and the cursor after it.
         page->command("type 000000000000000000000000000000000000000000000000000000000001");
         EXPECT_EQ(page->command("seen 0000000001"), (Lines{"0000000001: inside", "0000000001's row: in view",
-                                                          "cursor: inside", "page: fits", "footer: inside"}));
+                                                           "cursor: inside", "page: fits", "footer: inside"}));
         EXPECT_EQ(page->command("press Larger text"), Lines{});
         EXPECT_NEAR(text_size(page).css, fitted.css, 0.1) << "back to the fitted size";
     }
