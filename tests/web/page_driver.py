@@ -1042,6 +1042,8 @@ def main():
             elif command == "watch":
                 browser.evaluate(WATCH)
             elif command == "frames":
+                # The screen the terminal shows now, painted in the next frames: recorded too, before the answer.
+                browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))")
                 frames = browser.evaluate("window.korvane2Frames.map(f => typeof f === 'string' ? f : "
                                           "{rows: [...f], at: f.at})") or []
                 for frame in frames:
