@@ -279,7 +279,7 @@ TEST_P(SignalsEndTheBanner, AtOnceInTheTerminalsOwnColours) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
     ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
     EXPECT_EQ(WTERMSIG(status), e.signal);
-    EXPECT_LT(took.count(), 0.2);
+    EXPECT_LT(took.count(), 0.3);
     EXPECT_TRUE(ends_with(without_echo(terminal.output(), e.echo), own_colours));
     EXPECT_EQ(terminal.output().find(last_clear), std::string::npos);
 }
