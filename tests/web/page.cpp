@@ -114,6 +114,25 @@ Screen Page::screen() {
     return shown;
 }
 
+template <class Wanted>
+std::vector<std::string> Page::status_when(const Wanted& wanted) {
+    const auto end = std::chrono::steady_clock::now() + screen_deadline;
+    for (;;) {
+        std::vector<std::string> said = command("status");
+        if (wanted(said) || broken_ || std::chrono::steady_clock::now() > end) return said;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::vector<std::string> Page::status_once(const std::string& start) {
+    return status_when(
+        [&start](const std::vector<std::string>& said) { return !said.empty() && said[0].rfind(start, 0) == 0; });
+}
+
+std::vector<std::string> Page::status_becomes(const std::vector<std::string>& expected) {
+    return status_when([&expected](const std::vector<std::string>& said) { return said == expected; });
+}
+
 Screen Page::wait_for(const std::vector<std::string>& rows, int cursor_x, int cursor_y) {
     const auto end = std::chrono::steady_clock::now() + screen_deadline;
     for (;;) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 struct Screen {
-    std::vector<std::string> rows;  // 25 rows, each without its trailing blanks
+    std::vector<std::string> rows;     // 25 rows, each without its trailing blanks
     int cursor_x = -1, cursor_y = -1;  // 0-based; -1 when no cursor is shown
 };
 
@@ -29,8 +29,16 @@ public:
     // The screen once it shows the rows and the cursor (-1, -1: none), or the last one seen when it did not
     // within the deadline.
     Screen wait_for(const std::vector<std::string>& rows, int cursor_x, int cursor_y);
+    // What the page says below its terminal (the driver's "status") once its first line begins with `start`, or
+    // what it said at the deadline.
+    std::vector<std::string> status_once(const std::string& start);
+    // The same, once it is `expected` whole.
+    std::vector<std::string> status_becomes(const std::vector<std::string>& expected);
 
 private:
+    template <class Wanted>
+    std::vector<std::string> status_when(const Wanted& wanted);
+
     pid_t pid_ = -1;
     int to_driver_ = -1, from_driver_ = -1;
     std::string pending_;  // read from the driver, not yet taken

@@ -1,6 +1,8 @@
 // The web page as a user meets it, in headless chromium: each screen read back from the terminal's DOM, row by
 // row with the cursor, against the dialogue's own texts.
 
+#include "page.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include "dialogue_texts.h"
-#include "page.h"
 
 namespace {
 
@@ -241,8 +242,8 @@ TEST_F(WebPage, QuitShowsTheBannerThenABlankTerminalThatStaysBlank) {
     }
     EXPECT_TRUE(cleared);
     EXPECT_TRUE(banner_seen) << "no frame showed the banner before the last clear was written";
-    EXPECT_GE(banner_gone - banner_shown, banner_shortest_seconds * 1000) << "the banner painted at " << banner_shown
-                                                                           << " ms, gone at " << banner_gone;
+    EXPECT_GE(banner_gone - banner_shown, banner_shortest_seconds * 1000)
+        << "the banner painted at " << banner_shown << " ms, gone at " << banner_gone;
     EXPECT_LE(banner_gone - banner_shown, banner_longest_seconds * 1000);
     // Nothing typed reaches the ended program or the terminal, even with the keyboard brought back to it.
     page->command("tap 40 10");
@@ -331,29 +332,46 @@ TEST_F(WebPage, TheLineIsEditedInPlaceAndTheScreenShowsWhatItHolds) {
         std::string answer;
     } cases[] = {
         {"a character typed after Left goes in before the cursor, and a key with Alt types nothing",
-         {"type 112.45b", "key Left", "key Left", "key Left", "type 3", "key AltB"}, "112.345b", 5, bristol_112},
+         {"type 112.45b", "key Left", "key Left", "key Left", "type 3", "key AltB"},
+         "112.345b",
+         5,
+         bristol_112},
         {"Home, and Delete", {"type x112.345b", "key Home", "key Delete"}, "112.345b", 0, bristol_112},
         {"End after Home", {"type 112.345", "key Home", "key End", "type b"}, "112.345b", 8, bristol_112},
-        {"Backspace after Right", {"type 9112.345b", "key Home", "key Right", "key Backspace"}, "112.345b", 0,
+        {"Backspace after Right",
+         {"type 9112.345b", "key Home", "key Right", "key Backspace"},
+         "112.345b",
+         0,
          bristol_112},
         {"Ctrl-U kills back to the start of the line",
          {"type 999 112.345b", "key Left", "key Left", "key Left", "key Left", "key Left", "key Left", "key Left",
           "key Left", "key CtrlU"},
-         "112.345b", 0, bristol_112},
+         "112.345b",
+         0,
+         bristol_112},
         {"Ctrl+Backspace and Alt+Backspace kill the word before the cursor, and the blanks after it",
-         {"type 112.345b 999 9", "key CtrlBackspace", "key AltBackspace"}, "112.345b ", 9, bristol_112},
+         {"type 112.345b 999 9", "key CtrlBackspace", "key AltBackspace"},
+         "112.345b ",
+         9,
+         bristol_112},
         {"the keys that would go past the ends of the line do nothing, and the prompt stays",
          {"key Backspace", "key Left", "key Delete", "key Right", "key Home", "type 112.345b", "key Delete",
           "key Right"},
-         "112.345b", 8, bristol_112},
+         "112.345b",
+         8,
+         bristol_112},
         {"Backspace goes up into the row the line wrapped from",
-         {"type 111111111111.5", "key Backspace", "key Backspace", "key Backspace", "key Backspace",
-          "key Backspace", "key Backspace", "type b"},
-         "11111111b", 9, report("Bristol", "11111111.000", "0.000")},
+         {"type 111111111111.5", "key Backspace", "key Backspace", "key Backspace", "key Backspace", "key Backspace",
+          "key Backspace", "type b"},
+         "11111111b",
+         9,
+         report("Bristol", "11111111.000", "0.000")},
         {"Backspace at the start of the row the line wrapped into, and Right back down",
-         {"type 0000000000112.345b", "key Left", "key Left", "key Left", "key Left", "key Left", "key Left",
-          "key Left", "key Left", "key Backspace", "key Right"},
-         "000000000112.345b", 10, bristol_112},
+         {"type 0000000000112.345b", "key Left", "key Left", "key Left", "key Left", "key Left", "key Left", "key Left",
+          "key Left", "key Backspace", "key Right"},
+         "000000000112.345b",
+         10,
+         bristol_112},
     };
     std::string answer;
     for (const auto& c : cases) {
@@ -472,8 +490,8 @@ TEST_F(WebPage, TheEndIsToldAndTheFocusGoesToTheButtonThatStartsAgain) {
 // Everything that must be seen, within the visual viewport, and no scrolling sideways; the terminal as large
 // as the room lets it be in one direction.
 const std::vector<std::string> whole_in_view = {
-    "NORTH WILKESBORO: inside", "QUIT/EXIT: inside", "( example: 112.345b ):: inside", "cursor: inside",
-    "sideways: fits", "room: filled"};
+    "NORTH WILKESBORO: inside", "QUIT/EXIT: inside", "( example: 112.345b ):: inside",
+    "cursor: inside",           "sideways: fits",    "room: filled"};
 
 TEST_F(WebPage, WholeTerminalFitsEveryWindow) {
     const struct {
@@ -537,9 +555,9 @@ TEST_F(WebPage, StartAgainWorksOfflineFromTheKeptSite) {
     // Once opened, the service worker keeps every file of the site but itself, in a cache of this release.
     const std::vector<std::string> cached = page->command("cached");
     ASSERT_FALSE(cached.empty());
-    EXPECT_TRUE(std::regex_match(cached[0], std::regex("cache korvane2 http://127\\.0\\.0\\.1:[0-9]+/ " +
-                                                       std::regex_replace(KORVANE2_VERSION, std::regex("\\."), "\\.") +
-                                                       " [0-9a-f]{16}")))
+    EXPECT_TRUE(std::regex_match(
+        cached[0], std::regex("cache korvane2 http://127\\.0\\.0\\.1:[0-9]+/ " +
+                              std::regex_replace(KORVANE2_VERSION, std::regex("\\."), "\\.") + " [0-9a-f]{16}")))
         << cached[0];
     std::vector<std::string> site;
     for (const auto& file : std::filesystem::directory_iterator(KORVANE2_SITE_DIR)) {
@@ -601,9 +619,9 @@ TEST_F(WebPage, AWorkerWhoseCacheIsGoneFetchesAndKeepsNothing) {
 TEST_F(WebPage, ManifestMakesItInstallable) {
     EXPECT_EQ(page->command("manifest"),
               (std::vector<std::string>{"url /korvane2.webmanifest", "name korvane2: lap times of 19 race tracks",
-                                        "display kStandalone", "startUrl /", "scope /",
-                                        "themeColor rgba(32,32,32,1)", "backgroundColor rgba(32,32,32,1)",
-                                        "icon-192.png: 192x192", "icon-512.png: 512x512"}));
+                                        "display kStandalone", "startUrl /", "scope /", "themeColor rgba(32,32,32,1)",
+                                        "backgroundColor rgba(32,32,32,1)", "icon-192.png: 192x192",
+                                        "icon-512.png: 512x512"}));
 }
 
 TEST_F(WebPage, PolicyAllowsItsOwnScriptsAlone) {
@@ -630,10 +648,10 @@ TEST_F(WebPage, PolicyAllowsItsOwnScriptsAlone) {
         EXPECT_EQ(policy[own], self) << own;
     }
     EXPECT_EQ(policy["base-uri"], none);
-    EXPECT_EQ(std::vector<std::string>(answer.begin() + 1, answer.end()),
-              (std::vector<std::string>{"its own script: runs", "an inline script: blocked", "a data: script: blocked",
-                                        "a script of another origin: blocked", "eval: blocked",
-                                        "a timer of text: blocked"}));
+    EXPECT_EQ(
+        std::vector<std::string>(answer.begin() + 1, answer.end()),
+        (std::vector<std::string>{"its own script: runs", "an inline script: blocked", "a data: script: blocked",
+                                  "a script of another origin: blocked", "eval: blocked", "a timer of text: blocked"}));
 }
 
 // Before its first menu and when it cannot run, the page says what it is doing below the terminal.
@@ -645,15 +663,7 @@ protected:
         page->command("problems");  // failing requests are what these tests make
     }
 
-    // What the page says, once its first line begins with `begins`, or after the deadline.
-    static std::vector<std::string> status_once(const std::string& begins) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            std::vector<std::string> said = page->command("status");
-            if ((!said.empty() && said[0].rfind(begins, 0) == 0) || std::chrono::steady_clock::now() > end) return said;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
+    static std::vector<std::string> status_once(const std::string& begins) { return page->status_once(begins); }
 
     static Page* page;
 };
@@ -671,12 +681,13 @@ TEST_F(WebPageStarting, SaysItIsLoadingUntilTheFirstMenu) {
 }
 
 TEST_F(WebPageStarting, SaysWhyItCannotRunAndHowToServeIt) {
-    const std::string serve = " Serve the page's folder over HTTP, for example with python3 -m http.server --bind "
-                              "127.0.0.1 -d build/web (build/web being that folder), and open "
-                              "http://127.0.0.1:8000/ in the browser.";
+    const std::string serve =
+        " Serve the page's folder over HTTP, for example with python3 -m http.server --bind "
+        "127.0.0.1 -d build/web (build/web being that folder), and open "
+        "http://127.0.0.1:8000/ in the browser.";
     const struct {
-        const char* served;  // how korvane2.wasm is served
-        const char* opened;  // how the page is opened
+        const char* served;        // how korvane2.wasm is served
+        const char* opened;        // how the page is opened
         std::string begins, ends;  // what the page says; between the two, the browser's own words
     } cases[] = {
         {"as is", "open file",
@@ -684,8 +695,10 @@ TEST_F(WebPageStarting, SaysWhyItCannotRunAndHowToServeIt) {
          "(korvane2.wasm).",
          serve},
         // A served page speaks to a visitor, who can try again, not to whoever serves it.
-        {"missing", "open", "korvane2 could not load its program, korvane2.wasm: the site answered 404 File not "
-         "found. Try again later.", ""},
+        {"missing", "open",
+         "korvane2 could not load its program, korvane2.wasm: the site answered 404 File not "
+         "found. Try again later.",
+         ""},
         {"cut", "open", "korvane2 could not load its program, korvane2.wasm: the network failed (",
          "). Check the connection, then try again."},
         {"broken", "open", "korvane2 could not start: its program, korvane2.wasm, came damaged or is not WebAssembly (",

@@ -107,25 +107,9 @@ protected:
         }
     }
 
-    // What the page says, once its first line begins with `start`, or after the deadline.
-    static Lines status_once(const std::string& start) {
-        return status_when([&start](const Lines& said) { return !said.empty() && begins(said[0], start); });
-    }
-
-    // What the page says once it is `expected`: the page lets its line go in the frame after the menu's.
-    static Lines status_becomes(const Lines& expected) {
-        return status_when([&expected](const Lines& said) { return said == expected; });
-    }
-
-    template <class Wanted>
-    static Lines status_when(const Wanted& wanted) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            Lines said = page->command("status");
-            if (wanted(said) || std::chrono::steady_clock::now() > end) return said;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
+    static Lines status_once(const std::string& start) { return page->status_once(start); }
+    // The page lets its line go in the frame after the menu's.
+    static Lines status_becomes(const Lines& expected) { return page->status_becomes(expected); }
 
     static Page* page;
 };
