@@ -44,7 +44,12 @@ EM_ASYNC_JS(void, host_show_output, (), { await Module.host.showOutput(); });
 EM_ASYNC_JS(void, host_wait, (int milliseconds),
             { await new Promise(function(done) { setTimeout(done, milliseconds); }); });
 
-EM_JS(void, host_finish, (int unread), { Module.host.finish(unread); });
+// The runtime ends the program by throwing its exit status out of the code that called exit, which follows this
+// call. Resumed from a timer, that is a task of its own, whose end the page takes as the end it is; resumed from
+// a promise, as every other wait here is, it would be a rejected promise, which Firefox reports as an error
+// whatever the page says. (An async import that Asyncify resumes as this one chooses, hence the inner macro.)
+_EM_JS(void, host_finish, __asyncjs__host_finish, (int unread),
+       "{ return Asyncify.handleSleep(function (wakeUp) { Module.host.finish(unread); setTimeout(wakeUp, 0); }); }")
 
 constexpr int standard_output = 1;
 constexpr int standard_error = 2;

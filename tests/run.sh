@@ -4,8 +4,8 @@
 # fuzzer, which only clang has), and under AddressSanitizer and UndefinedBehaviorSanitizer by clang and by g++;
 # then the Windows console version, cross-compiled by MinGW-w64, under Wine, and the MS-DOS version in DOSBox;
 # then Linux on other CPUs, cross-compiled by Debian's compilers, under qemu, and the static program against musl;
-# and the web page, compiled to WebAssembly by emscripten, under node and in headless chromium (npm installs its
-# terminal, pinned by web/package-lock.json, into the build folder; node and npm must be on the machine already).
+# and the web page, compiled to WebAssembly by emscripten, under node and in chromium, Firefox and WebKit (npm installs
+# its terminal, pinned by web/package-lock.json, into the build folder; node and npm must be on the machine already).
 # Every preset here is a test preset, which requires every part: a missing dependency stops the run instead of
 # skipping tests. (The presets that build a download, windows, dos, web and linux-ARCH, build no test.)
 set -euo pipefail
@@ -15,7 +15,7 @@ packages=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev lib
           libclang-rt-14-dev groff-base man-db dpkg-dev file lintian git
           g++-mingw-w64-x86-64-posix wine64 wine
           g++-i686-linux-gnu dosbox qemu-user-static
-          emscripten chromium python3-websocket
+          emscripten chromium python3-websocket firefox-esr webkit2gtk-driver xvfb xdotool
           g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
           g++-riscv64-linux-gnu musl-tools)
 missing=()
@@ -51,7 +51,7 @@ done
 suite windows tests/windows/windows.sh
 # The MS-DOS version, KORVANE2.COM, cross-compiled by clang and tested in DOSBox.
 suite dos cmake --workflow --preset dos-tests
-# The web page: WebAssembly by emscripten, under node and in headless chromium.
+# The web page: WebAssembly by emscripten, under node and in chromium, Firefox ESR and WebKitGTK.
 suite web cmake --workflow --preset web-tests
 # Linux on other CPUs (x87, ARM, big-endian, RISC-V) under qemu, and the static program against musl.
 suite cross tests/cross/cross.sh

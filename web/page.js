@@ -223,7 +223,10 @@
         terminal: term,
         instantiateWasm: function (imports, receive) {
           program().then(function (module) {
-            return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
+            // WebKit compiles under a policy that forbids it, and refuses only to instantiate.
+            return WebAssembly.instantiate(module, imports).catch(function (error) {
+              throw Object.assign(new Error(String(error.message || error)), {compiling: true});
+            }).then(function (instance) { receive(instance, module); });
           }).catch(failed);
           return {};  // the exports come later, through receive
         },
@@ -249,9 +252,13 @@
       firstScreen.remove();
     }
 
-    // The runtime ends the program by throwing its exit status out of the program's last read: that is no error.
+    // The runtime ends the program by throwing its exit status, out of a timer's callback (console_web.cpp), or on
+    // a failure out of a promise's: that is no error.
     window.addEventListener('unhandledrejection', function (event) {
       if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
+    });
+    window.addEventListener('error', function (event) {
+      if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
     });
     // Only a key pressed on the button starts the program again: not one pressed while the banner stayed (though
     // the page, busy with the program's pause, may take it in only after the end), held across the end (its

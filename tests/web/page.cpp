@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace {
 
 // Every answer of the driver comes within this, or the test fails; the page's own steps wait at most 20 s.
 constexpr int answer_deadline_ms = 40000;
+// The first comes once the browser has started too, which a loaded machine may take a minute or more over.
+constexpr int first_answer_deadline_ms = 120000;
 // How long a screen may take to show what is expected.
 constexpr auto screen_deadline = std::chrono::seconds(10);
 
@@ -24,7 +27,16 @@ std::string without_trailing_blanks(std::string row) {
 
 }  // namespace
 
-Page::Page(const std::string& site) {
+namespace {
+
+std::string engine_asked() {
+    const char* engine = std::getenv("KORVANE2_PAGE_ENGINE");
+    return engine != nullptr && *engine != '\0' ? engine : "chromium";
+}
+
+}  // namespace
+
+Page::Page(const std::string& site) : engine_(engine_asked()) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe";
@@ -35,7 +47,7 @@ Page::Page(const std::string& site) {
     if (pid_ == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
-        execl(PYTHON_PATH, PYTHON_PATH, PAGE_DRIVER_PATH, site.c_str(), static_cast<char*>(nullptr));
+        execl(PYTHON_PATH, PYTHON_PATH, PAGE_DRIVER_PATH, site.c_str(), engine_.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(in[0]);
@@ -72,7 +84,9 @@ std::vector<std::string> Page::command(const std::string& line) {
         broken_ = true;
         return answer;
     }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer_deadline_ms);
+    const int deadline_ms = answered_ ? answer_deadline_ms : first_answer_deadline_ms;
+    answered_ = true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
     for (;;) {
         for (std::size_t at; (at = pending_.find('\n')) != std::string::npos;) {
             std::string got = pending_.substr(0, at);
@@ -93,8 +107,7 @@ std::vector<std::string> Page::command(const std::string& line) {
             n = read(from_driver_, buffer, sizeof buffer);
         }
         if (n <= 0 || pending_.size() > (1 << 24)) {
-            ADD_FAILURE() << "the page driver gave no answer to \"" << line << "\" within " << answer_deadline_ms
-                          << " ms";
+            ADD_FAILURE() << "the page driver gave no answer to \"" << line << "\" within " << deadline_ms << " ms";
             broken_ = true;
             return {};
         }
@@ -141,4 +154,17 @@ Screen Page::wait_for(const std::vector<std::string>& rows, int cursor_x, int cu
         if ((shown.rows == rows && cursor_right) || broken_ || std::chrono::steady_clock::now() > end) return shown;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+bool Page::shows(const std::string& viewport) {
+    const std::vector<std::string> answer = command("viewport " + viewport);
+    if (answer.empty()) return true;
+    std::printf("%s, %s: %s\n", engine_.c_str(), viewport.c_str(), answer[0].c_str());
+    return false;
+}
+
+const char* Page::not_here(const std::map<std::string, const char*>& chromium_only) const {
+    if (engine_ == "chromium") return nullptr;
+    const auto found = chromium_only.find(testing::UnitTest::GetInstance()->current_test_info()->name());
+    return found == chromium_only.end() ? nullptr : found->second;
 }

@@ -1,10 +1,12 @@
-// korvane2's web page in headless chromium, through the DevTools driver (page_driver.py): what a user does, and
-// what the terminal shows, read back from the page's DOM.
+// korvane2's web page in a browser, through the page driver (page_driver.py): what a user does, and what the
+// terminal shows, read back from the page's DOM. The browser is chromium (through DevTools), or the engine that
+// KORVANE2_PAGE_ENGINE names: firefox (Firefox ESR) or webkit (WebKitGTK), through WebDriver.
 #ifndef KORVANE2_TESTS_WEB_PAGE_H
 #define KORVANE2_TESTS_WEB_PAGE_H
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,15 @@ public:
     // deadline, fails the test and gives an empty answer.
     std::vector<std::string> command(const std::string& line);
 
+    // "chromium", "firefox" or "webkit".
+    const std::string& engine() const { return engine_; }
+    // Whether the browser has made its window as "viewport VIEWPORT" asks (not every engine can make every
+    // window): when not, says why on the output.
+    bool shows(const std::string& viewport);
+    // Of a test program's tests that only chromium can run, by name, with the reason: the running test's reason
+    // when the engine is another, else nullptr.
+    const char* not_here(const std::map<std::string, const char*>& chromium_only) const;
+
     Screen screen();
     // The screen once it shows the rows and the cursor (-1, -1: none), or the last one seen when it did not
     // within the deadline.
@@ -39,10 +50,12 @@ private:
     template <class Wanted>
     std::vector<std::string> status_when(const Wanted& wanted);
 
+    std::string engine_;
     pid_t pid_ = -1;
     int to_driver_ = -1, from_driver_ = -1;
     std::string pending_;  // read from the driver, not yet taken
     bool broken_ = false;
+    bool answered_ = false;  // a command was sent before
 };
 
 #endif

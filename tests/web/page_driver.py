@@ -138,7 +138,10 @@ import urllib.request
 
 import websocket
 
+import page_webdriver
+
 DEADLINE = 20.0  # seconds for any one step
+BLANK = "/.blank"  # a page of the server's own, on the site's origin
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -153,8 +156,15 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
     asked = {}
     asked_lock = threading.Lock()
 
+    # Whether a browser may keep the answers it has no caching headers for (WebKit's cache cannot be turned off:
+    # for it, they say no-store).
+    stored = True
+
     def do_GET(self):
         path = self.path.split("?")[0]
+        if path == BLANK:  # no part of the site
+            self.answer(b"<!doctype html><title>blank</title>", "text/html")
+            return
         with self.asked_lock:
             self.asked[path] = self.asked.get(path, 0) + 1
         if self.site is not None:
@@ -184,6 +194,8 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
     def end_headers(self):
         if self.caching:
             self.send_header("Cache-Control", "public, max-age=31536000")
+        elif not self.stored:
+            self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
     def answer(self, body, kind):
@@ -257,6 +269,15 @@ class Browser:
             raise RuntimeError("the page threw: " + json.dumps(result["exceptionDetails"])[:500])
         return result["result"].get("value")
 
+    # Opens url afresh, through the service worker or past it.
+    def open_page(self, url, past_worker=False):
+        self.events.clear()
+        self.call("Network.setBypassServiceWorker", bypass=past_worker)
+        self.call("Page.navigate", url=url)
+
+    def watch_console(self):
+        pass  # DevTools reports the console from the start
+
     def key(self, key, code, number, text=None, modifiers=0):
         down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
                 "windowsVirtualKeyCode": number, "modifiers": modifiers}
@@ -284,17 +305,7 @@ class Browser:
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
-def until(probe, what):
-    end = time.monotonic() + DEADLINE
-    while time.monotonic() < end:
-        try:
-            value = probe()
-        except (OSError, ValueError):
-            value = None
-        if value:
-            return value
-        time.sleep(0.05)
-    raise RuntimeError("no %s within %.0f s" % (what, DEADLINE))
+until = page_webdriver.wait_for  # a probe's first true value, within a step's deadline
 
 
 # In every page, from its start: each text added to its live region, as assistive technology is told it.
@@ -663,16 +674,16 @@ WAITING = """(() => {
 def start(browser, url):
     """Opens the page at url afresh and waits, within START_DEADLINE, for the program's first menu; answers
     "started in S s", or "not started within S s: waiting for WHAT"."""
-    browser.events.clear()
-    browser.call("Network.setBypassServiceWorker", bypass=False)
     begun = time.monotonic()
-    browser.call("Page.navigate", url=url)
+    browser.open_page(url)
     waiting = "the page to load"
     while time.monotonic() - begun < START_DEADLINE:
         try:
+            browser.watch_console()
             waiting = browser.evaluate(WAITING)
         except RuntimeError as e:  # between two documents
             waiting = "the page to load (%s)" % e
+        waiting = " ".join(waiting.split())  # one line, whatever the browser's words
         if waiting == "":
             return "started in %.1f s" % (time.monotonic() - begun)
         time.sleep(0.05)
@@ -756,323 +767,764 @@ def problems(browser):
     return found
 
 
-def main():
-    site = sys.argv[1]
-    server = serve(site)
-    port = server.server_address[1]
-    address = "http://127.0.0.1:%d/" % port
-    browser = Browser()
-    browser.call("Browser.grantPermissions", origin=address.rstrip("/"),
-                 permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
-    keys = {
-        "Enter": ("Enter", "Enter", 13, "\r", 0),
-        "Space": (" ", "Space", 32, " ", 0),
-        "Backspace": ("Backspace", "Backspace", 8, None, 0),
-        "Delete": ("Delete", "Delete", 46, None, 0),
-        "Left": ("ArrowLeft", "ArrowLeft", 37, None, 0),
-        "Right": ("ArrowRight", "ArrowRight", 39, None, 0),
-        "Home": ("Home", "Home", 36, None, 0),
-        "End": ("End", "End", 35, None, 0),
-        "Tab": ("Tab", "Tab", 9, "\t", 0),
-        "ShiftTab": ("Tab", "Tab", 9, None, 8),
-        "CtrlD": ("d", "KeyD", 68, None, 2),
-        "CtrlC": ("c", "KeyC", 67, None, 2),
-        "CtrlShiftC": ("C", "KeyC", 67, None, 10),
-        "CtrlInsert": ("Insert", "Insert", 45, None, 2),
-        "CtrlU": ("u", "KeyU", 85, None, 2),
-        "CtrlW": ("w", "KeyW", 87, None, 2),
-        "CtrlV": ("v", "KeyV", 86, None, 2),
-        "ShiftInsert": ("Insert", "Insert", 45, None, 8),
-        "AltB": ("b", "KeyB", 66, None, 1),
-        "CtrlBackspace": ("Backspace", "Backspace", 8, None, 2),
-        "AltBackspace": ("Backspace", "Backspace", 8, None, 1),
-    }
+
+# The commands, each answered by its handler (the driver, the command's name, its argument) with the lines of its
+# answer: those in EVERY_ENGINE by each engine alike, through what every engine's browser offers (its page's
+# scripts, the server); those in CHROMIUM through DevTools; those in WEBDRIVER the other engines' way.
+EVERY_ENGINE, CHROMIUM, WEBDRIVER = {}, {}, {}
+
+
+def handles(table, *names):
+    def register(handler):
+        for name in names:
+            table[name] = handler
+        return handler
+    return register
+
+
+KEYS = {
+    "Enter": ("Enter", "Enter", 13, "\r", 0),
+    "Space": (" ", "Space", 32, " ", 0),
+    "Backspace": ("Backspace", "Backspace", 8, None, 0),
+    "Delete": ("Delete", "Delete", 46, None, 0),
+    "Left": ("ArrowLeft", "ArrowLeft", 37, None, 0),
+    "Right": ("ArrowRight", "ArrowRight", 39, None, 0),
+    "Home": ("Home", "Home", 36, None, 0),
+    "End": ("End", "End", 35, None, 0),
+    "Tab": ("Tab", "Tab", 9, "\t", 0),
+    "ShiftTab": ("Tab", "Tab", 9, None, 8),
+    "CtrlD": ("d", "KeyD", 68, None, 2),
+    "CtrlC": ("c", "KeyC", 67, None, 2),
+    "CtrlShiftC": ("C", "KeyC", 67, None, 10),
+    "CtrlInsert": ("Insert", "Insert", 45, None, 2),
+    "CtrlU": ("u", "KeyU", 85, None, 2),
+    "CtrlW": ("w", "KeyW", 87, None, 2),
+    "CtrlV": ("v", "KeyV", 86, None, 2),
+    "ShiftInsert": ("Insert", "Insert", 45, None, 8),
+    "AltB": ("b", "KeyB", 66, None, 1),
+    "CtrlBackspace": ("Backspace", "Backspace", 8, None, 2),
+    "AltBackspace": ("Backspace", "Backspace", 8, None, 1),
+}
+
+
+@handles(EVERY_ENGINE, "load")
+def on_load(d, command, argument):
+    answer = []
+    begun = start(d.browser, d.address + argument)
+    if not begun.startswith("started"):
+        raise RuntimeError(begun)
+    return answer
+
+
+@handles(EVERY_ENGINE, "start")
+def on_start(d, command, argument):
+    return [start(d.browser, d.address + argument)]
+
+
+@handles(CHROMIUM, "open")
+def on_open(d, command, argument):
+    answer = []
+    without = None
+    if argument == "nowasm":
+        without = d.browser.call("Page.addScriptToEvaluateOnNewDocument",
+                               source="delete window.WebAssembly;")["identifier"]
+    url = "file://" + os.path.abspath(os.path.join(d.site, "index.html")) if argument == "file" else d.address
+    d.browser.open_page(url, past_worker=True)
+    # "early": once the page's own text is there and its line has the keyboard, its scripts perhaps
+    # still on their way. Its autofocus names it the active element a moment before keys reach it:
+    # it has the keyboard once it matches :focus.
+    loaded = "document.getElementById('early') !== null && " \
+             "document.getElementById('early').matches(':focus')" if argument == "early" else \
+        "document.readyState === 'complete'"
+    until(lambda: d.browser.evaluate("%s && location.href === %s" % (loaded, json.dumps(url))),
+          "page loaded")
+    if without is not None:
+        d.browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=without)
+    return answer
+
+
+@handles(EVERY_ENGINE, "serve")
+def on_serve(d, command, argument):
+    answer = []
+    name, _, how = argument.partition(" ")
+    Quiet.release.clear()
+    if how == "as is":
+        Quiet.release.set()
+        Quiet.tampered.pop("/" + name, None)
+    else:
+        Quiet.tampered["/" + name] = how
+    return answer
+
+
+@handles(EVERY_ENGINE, "status")
+def on_status(d, command, argument):
+    answer = []
+    shown = d.browser.evaluate("(() => { const s = document.getElementById('status'); "
+                             "return [s.hidden ? '' : 'status ' + s.textContent, 'terminal ' + "
+                             "(document.getElementById('terminal').hidden ? 'hidden' : 'shown')]; })()")
+    answer = [line for line in shown if line]
+    return answer
+
+
+@handles(CHROMIUM, "viewport")
+def on_viewport(d, command, argument):
+    answer = []
+    if argument == "off":
+        d.browser.call("Emulation.clearDeviceMetricsOverride")
+        d.browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
+    else:
+        width, height, scale, kind = argument.split()
+        d.browser.call("Emulation.setDeviceMetricsOverride", width=int(width), height=int(height),
+                     deviceScaleFactor=float(scale), mobile=kind == "mobile")
+        d.browser.call("Emulation.setTouchEmulationEnabled", enabled=kind == "mobile")
+    # Once the page has had a frame to take the new size in.
+    d.browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+    return answer
+
+
+@handles(CHROMIUM, "keyboard")
+def on_keyboard(d, command, argument):
+    answer = []
+    d.browser.evaluate(KEYBOARD % int(argument))
+    return answer
+
+
+@handles(EVERY_ENGINE, "fits")
+def on_fits(d, command, argument):
+    return d.browser.evaluate(FITS)
+
+
+@handles(CHROMIUM, "listeners")
+def on_listeners(d, command, argument):
+    answer = []
+    d.browser.call("HeapProfiler.collectGarbage")
+    answer = [str(d.browser.call("Memory.getDOMCounters")["jsEventListeners"])]
+    return answer
+
+
+@handles(EVERY_ENGINE, "offline")
+def on_offline(d, command, argument):
+    answer = []
+    if d.server is not None:
+        d.server.shutdown()
+        d.server.server_close()
+        d.server = None
+    return answer
+
+
+@handles(EVERY_ENGINE, "online")
+def on_online(d, command, argument):
+    answer = []
+    if d.server is None:
+        d.server = serve(d.site, d.port)
+    return answer
+
+
+@handles(EVERY_ENGINE, "update")
+def on_update(d, command, argument):
+    answer = []
+    d.browser.evaluate("navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => true)")
+    return answer
+
+
+@handles(EVERY_ENGINE, "cached")
+def on_cached(d, command, argument):
+    return d.browser.evaluate(CACHED % json.dumps(argument == "names"))
+
+
+@handles(EVERY_ENGINE, "compare")
+def on_compare(d, command, argument):
+    return cached_against(d.browser, argument)
+
+
+@handles(CHROMIUM, "http")
+def on_http(d, command, argument):
+    # the browser's own cache: "on", "off" (as the tests have it) or "clear"
+    answer = []
+    if argument == "clear":
+        d.browser.call("Network.clearBrowserCache")
+    else:
+        d.browser.call("Network.setCacheDisabled", cacheDisabled=argument == "off")
+    return answer
+
+
+@handles(CHROMIUM, "forget")
+def on_forget(d, command, argument):
+    # a first visit from here on: no worker, no cache, nothing asked for yet
+    answer = []
+    d.browser.call("Page.navigate", url="about:blank")
+    d.browser.call("Storage.clearDataForOrigin", origin=d.address.rstrip("/"), storageTypes="all")
+    d.browser.call("Network.clearBrowserCache")
+    with Quiet.asked_lock:
+        Quiet.asked.clear()
+    return answer
+
+
+@handles(EVERY_ENGINE, "downloads")
+def on_downloads(d, command, argument):
+    # how often each path was asked for since "forget"
+    answer = []
+    with Quiet.asked_lock:
+        answer = ["%s %d" % (path, n) for path, n in sorted(Quiet.asked.items())]
+    return answer
+
+
+@handles(EVERY_ENGINE, "site")
+def on_site(d, command, argument):
+    # "DIR", another build's folder served on the same d.address, or "as built"
+    answer = []
+    Quiet.site = None if argument == "as built" else argument
+    return answer
+
+
+@handles(EVERY_ENGINE, "caching")
+def on_caching(d, command, argument):
+    # "on": every answer may be kept a year; "off": no caching headers
+    answer = []
+    Quiet.caching = argument == "on"
+    return answer
+
+
+@handles(CHROMIUM, "media")
+def on_media(d, command, argument):
+    # NAME=VALUE ... as the browser's settings would have them; "media off"
+    answer = []
+    features = [dict(zip(("name", "value"), f.split("=", 1))) for f in argument.split() if f != "off"]
+    d.browser.call("Emulation.setEmulatedMedia", features=features)
+    return answer
+
+
+@handles(CHROMIUM, "contrast")
+def on_contrast(d, command, argument):
+    return d.browser.evaluate(CONTRAST)
+
+
+@handles(EVERY_ENGINE, "press")
+def on_press(d, command, argument):
+    # the page's button of that text, clicked; "same page" then tells a reload
+    answer = []
+    d.browser.evaluate("window.korvane2Before = true")
+    if not d.browser.evaluate("(() => { const b = [...document.querySelectorAll('button')].find(b => "
+                            "b.offsetParent !== null && b.textContent === %s); if (b) b.click(); "
+                            "return !!b; })()" % json.dumps(argument)):
+        answer = ["no button " + argument]
+    return answer
+
+
+@handles(EVERY_ENGINE, "same")
+def on_same(d, command, argument):
+    return ["same page" if d.browser.evaluate("window.korvane2Before === true") else "reloaded"]
+
+
+@handles(EVERY_ENGINE, "text")
+def on_text(d, command, argument):
+    # the terminal's font size in CSS pixels and in the device's
+    return [d.browser.evaluate("(() => { const size = parseFloat(getComputedStyle(document.querySelector("
+                               "'.xterm-rows')).fontSize); return 'font ' + size.toFixed(1) + ' device ' "
+                               "+ (size * devicePixelRatio).toFixed(1); })()")]
+
+
+@handles(EVERY_ENGINE, "seen")
+def on_seen(d, command, argument):
+    # TEXT|TEXT...: each text's place, and the page's
+    return d.browser.evaluate(SEEN % json.dumps([t for t in argument.split("|") if t]))
+
+
+@handles(EVERY_ENGINE, "first")
+def on_first(d, command, argument):
+    # the first screen the page shows from its own text, line by line behind "|"
+    answer = []
+    shown = d.browser.evaluate("(() => { const e = document.getElementById('first-screen'); "
+                             "return e === null ? null : e.textContent; })()")
+    answer = ["none"] if shown is None else ["|" + line for line in shown.split("\n")]
+    return answer
+
+
+@handles(EVERY_ENGINE, "drop")
+def on_drop(d, command, argument):
+    return [d.browser.evaluate(DROP)]
+
+
+@handles(CHROMIUM, "manifest")
+def on_manifest(d, command, argument):
+    answer = []
+    found = d.browser.call("Page.getAppManifest")
+    manifest = found.get("manifest", {})
+    answer = ["url " + found.get("url", "").replace(d.address, "/")]
+    answer += ["error " + e.get("message", "") for e in found.get("errors", [])]
+    fields = ("name", "display", "startUrl", "scope", "themeColor", "backgroundColor")
+    answer += ["%s %s" % (k, str(manifest.get(k)).replace(d.address, "/")) for k in fields]
+    answer += d.browser.evaluate(MANIFEST_ICONS % json.dumps([i["url"] for i in manifest.get("icons", [])]))
+    answer += ["not installable: " + e.get("errorId", "") for e in
+               d.browser.call("Page.getInstallabilityErrors")["installabilityErrors"]]
+    return answer
+
+
+@handles(CHROMIUM, "policy")
+def on_policy(d, command, argument):
+    answer = []
+    d.browser.evaluate("true")
+    before = len(d.browser.events)
+    answer = ["policy " + p for p in d.browser.evaluate(
+        "[...document.querySelectorAll('meta[http-equiv=\"Content-Security-Policy\"]')]"
+        ".map(m => m.content)")]
+    answer += d.browser.evaluate(RUNS)
+    d.browser.evaluate("true")
+    del d.browser.events[before:]  # the violations it meant to cause
+    return answer
+
+
+@handles(CHROMIUM, "again")
+def on_again(d, command, argument):
+    answer = []
+    d.browser.evaluate("window.korvane2Before = true")
+    if argument == "keyboard":
+        for kind in ("mousePressed", "mouseReleased"):  # on the page's top corner, where Tab starts
+            d.browser.call("Input.dispatchMouseEvent", type=kind, x=1, y=1, button="left", clickCount=1)
+        d.browser.key("Tab", "Tab", 9, "\t")
+        d.browser.key(*KEYS["Enter"])
+    else:
+        d.browser.evaluate("document.getElementById('again').click()")
+    until(lambda: d.browser.evaluate("document.readyState === 'complete' && "
+                                   "document.getElementById('ended').hidden && "
+                                   "document.querySelectorAll('.xterm-rows > div').length === 25"),
+          "terminal on the page started again")
+    answer = ["same page" if d.browser.evaluate("window.korvane2Before === true") else "reloaded"]
+    return answer
+
+
+@handles(EVERY_ENGINE, "kept")
+def on_kept(d, command, argument):
+    answer = []
+    kept = d.browser.evaluate("[document.cookie ? 'cookies: ' + document.cookie : '', localStorage.length ? "
+                            "'local storage: ' + localStorage.length : '', sessionStorage.length ? "
+                            "'session storage: ' + sessionStorage.length : ''].filter(x => x)")
+    answer = kept or ["nothing"]
+    return answer
+
+
+@handles(CHROMIUM, "type")
+def on_type(d, command, argument):
+    answer = []
+    d.browser.call("Input.insertText", text=argument)
+    return answer
+
+
+@handles(CHROMIUM, "compose")
+def on_compose(d, command, argument):
+    answer = []
+    for end in range(1, len(argument) + 1):
+        d.browser.call("Input.imeSetComposition", text=argument[:end], selectionStart=end,
+                     selectionEnd=end)
+    d.browser.call("Input.insertText", text=argument)
+    # The terminal takes the committed text in a timer of its own: answer once it has, so that what
+    # is typed next comes after it, as a person's next key would.
+    d.browser.evaluate("new Promise(r => setTimeout(() => requestAnimationFrame(() => r(true)), 0))")
+    return answer
+
+
+@handles(CHROMIUM, "key")
+def on_key(d, command, argument):
+    answer = []
+    d.browser.key(*KEYS[argument])
+    return answer
+
+
+@handles(CHROMIUM, "keydown", "keyup")
+def on_keydown(d, command, argument):
+    answer = []
+    name, _, how = argument.partition(" ")
+    key, code, number, text, modifiers = KEYS[name]
+    event = {"type": "keyUp" if command == "keyup" else "keyDown" if text else "rawKeyDown",
+             "key": key, "code": code, "windowsVirtualKeyCode": number, "modifiers": modifiers,
+             "autoRepeat": how == "repeat"}
+    if how == "early":
+        event["timestamp"] = time.time() - 2
+    if text and command == "keydown":
+        event["text"] = text
+    d.browser.call("Input.dispatchKeyEvent", **event)
+    return answer
+
+
+@handles(CHROMIUM, "composing")
+def on_composing(d, command, argument):
+    answer = []
+    d.browser.call("Input.imeSetComposition", text=argument, selectionStart=len(argument),
+                 selectionEnd=len(argument))
+    return answer
+
+
+@handles(CHROMIUM, "input")
+def on_input(d, command, argument):
+    answer = []
+    kind, _, data = argument.partition(" ")
+    d.browser.evaluate("document.activeElement.dispatchEvent(new InputEvent('beforeinput', {inputType: %s, "
+                     "data: %s, bubbles: true, cancelable: true})), true"
+                     % (json.dumps(kind), json.dumps(data) if data else "null"))
+    return answer
+
+
+@handles(CHROMIUM, "deliver")
+def on_deliver(d, command, argument):
+    answer = []
+    order, _, text = argument.partition(" ")
+    way = re.sub("-(nogap|spaced)$", "", order)
+    each = delivery(way, unescape(text))
+    if order.endswith("-nogap"):
+        d.browser.calls(*[call for calls in each for call in calls])
+    else:
+        for calls in each:
+            for call in calls:
+                d.browser.call(call[0], **call[1])
+            if order.endswith("-spaced"):
+                time.sleep(0.04)
+    return answer
+
+
+@handles(CHROMIUM, "doubleclick", "rightclick")
+def on_doubleclick(d, command, argument):
+    answer = []
+    x, y = d.browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
+    if command == "rightclick":
+        d.browser.evaluate(AWAIT_MENU)
+    button = "right" if command == "rightclick" else "left"
+    for count in (1, 2) if command == "doubleclick" else (1,):
+        for kind in ("mousePressed", "mouseReleased"):
+            d.browser.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button,
+                         clickCount=count)
+    if command == "rightclick" and d.browser.evaluate(MENU_OVER) == "under":
+        answer = ["under"]
+    return answer
+
+
+@handles(EVERY_ENGINE, "control")
+def on_control(d, command, argument):
+    return [d.browser.evaluate("(() => { const e = document.getElementById(%s); "
+                               "return e.offsetParent === null ? 'hidden' : e.textContent; })()"
+                               % json.dumps(argument))]
+
+
+@handles(CHROMIUM, "heard")
+def on_heard(d, command, argument):
+    return [" ".join(text.split()) for text in d.browser.evaluate("window.korvane2Heard")]
+
+
+@handles(CHROMIUM, "tap", "tapcontrol")
+def on_tap(d, command, argument):
+    answer = []
+    if command == "tap":
+        x, y = d.browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
+    else:
+        x, y = d.browser.evaluate("(() => { const r = document.getElementById(%s).getBoundingClientRect(); "
+                                "return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+                                % json.dumps(argument))
+    d.browser.call("Emulation.setTouchEmulationEnabled", enabled=True)
+    d.browser.evaluate(AWAIT_CLICK)
+    # The finger lifted at once, however slowly the d.browser answers: never held long enough to be a
+    # long press. The d.browser makes the tap's click from the two afterwards: answer once it has
+    # been taken in (the keyboard's focus goes with it), and only then end the touch screen.
+    d.browser.calls(("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]}),
+                  ("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []}))
+    if not d.browser.evaluate(CLICKED):
+        raise RuntimeError("the tap made no click within %.0f s" % (DEADLINE / 2))
+    d.browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
+    return answer
+
+
+@handles(EVERY_ENGINE, "blur")
+def on_blur(d, command, argument):
+    answer = []
+    d.browser.evaluate("document.activeElement.blur(), true")
+    return answer
+
+
+@handles(CHROMIUM, "clipboard")
+def on_clipboard(d, command, argument):
+    answer = []
+    if argument:
+        d.browser.evaluate("navigator.clipboard.writeText(%s).then(() => true)" % json.dumps(argument))
+    else:
+        answer = [d.browser.evaluate("navigator.clipboard.readText()")]
+    return answer
+
+
+@handles(EVERY_ENGINE, "focus")
+def on_focus(d, command, argument):
+    return [d.browser.evaluate(FOCUS)]
+
+
+@handles(CHROMIUM, "accessible")
+def on_accessible(d, command, argument):
+    return accessible(d.browser)
+
+
+@handles(EVERY_ENGINE, "paste")
+def on_paste(d, command, argument):
+    answer = []
+    if hasattr(d.browser, "paste"):  # an engine whose page takes no clipboard's data from a script: the real keys
+        d.browser.paste(unescape(argument))
+        return answer
+    d.browser.evaluate("(() => { const data = new DataTransfer(); data.setData('text/plain', %s); "
+                     "document.activeElement.dispatchEvent(new ClipboardEvent('paste', "
+                     "{clipboardData: data, bubbles: true, cancelable: true})); return true; })()"
+                     % json.dumps(unescape(argument)))
+    return answer
+
+
+@handles(EVERY_ENGINE, "screen")
+def on_screen(d, command, argument):
+    answer = []
+    shown = d.browser.evaluate(ROWS)
+    answer = ["|" + row for row in shown["rows"]]
+    answer.append("cursor %d %d" % tuple(shown["cursor"]) if shown["cursor"] else "cursor none")
+    return answer
+
+
+@handles(EVERY_ENGINE, "watch")
+def on_watch(d, command, argument):
+    answer = []
+    d.browser.evaluate(WATCH)
+    return answer
+
+
+@handles(EVERY_ENGINE, "frames")
+def on_frames(d, command, argument):
+    answer = []
+    # The screen the terminal shows now, painted in the next frames: recorded too, before the answer.
+    d.browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))")
+    frames = d.browser.evaluate("window.korvane2Frames.map(f => typeof f === 'string' ? f : "
+                              "{rows: [...f], at: f.at})") or []
+    for frame in frames:
+        answer += ([frame] if isinstance(frame, str) else
+                   ["|" + row for row in frame["rows"]] + ["frame %.1f" % frame["at"]])
+    return answer
+
+
+@handles(EVERY_ENGINE, "colours")
+def on_colours(d, command, argument):
+    return [" ".join(d.browser.evaluate(COLOURS) or ["none"])]
+
+
+@handles(EVERY_ENGINE, "ended")
+def on_ended(d, command, argument):
+    answer = []
+    text = d.browser.evaluate("(() => { const e = document.getElementById('ended'); "
+                            "return e.hidden ? '' : e.textContent; })()")
+    answer = [text] if text else []
+    return answer
+
+
+@handles(CHROMIUM, "problems")
+def on_problems(d, command, argument):
+    answer = []
+    d.browser.evaluate("true")  # the events sent before its answer come in first
+    answer = problems(d.browser)
+    return answer
+
+
+@handles(CHROMIUM, "requests")
+def on_requests(d, command, argument):
+    answer = []
+    d.browser.evaluate("true")
+    answer = [e["params"]["request"]["url"] for e in d.browser.events
+              if e["method"] == "Network.requestWillBeSent"]
+    return answer
+
+
+# Firefox and WebKit, through WebDriver (page_webdriver.py). They lack DevTools' emulation: no touch screen, no
+# phone's keyboard, no input method, no media features; a tap is a click.
+
+# In the page: a first visit from here on, for a browser that cannot clear a site's data itself: the service
+# worker gone, its caches and the site's storage too, from a page of the site that is no part of it.
+FORGET = """(async () => {
+  for (const registration of await navigator.serviceWorker.getRegistrations()) await registration.unregister();
+  for (const name of await caches.keys()) await caches.delete(name);
+  localStorage.clear();
+  sessionStorage.clear();
+  return true;
+})()"""
+
+
+def holds(browser, expression):
+    """Whether the page's expression is true; false too between two documents, where WebDriver has no page."""
     try:
+        return browser.evaluate(expression)
+    except RuntimeError:
+        return False
+
+
+@handles(WEBDRIVER, "forget")
+def forget(d, command="forget", argument=""):
+    d.browser.navigate(d.address + BLANK.lstrip("/"))
+    until(lambda: holds(d.browser, "location.pathname === %s && document.readyState === 'complete'"
+                                     % json.dumps(BLANK)), "a blank page of the site")
+    d.browser.evaluate(FORGET)
+    d.browser.navigate("about:blank")
+    until(lambda: holds(d.browser, "location.href === 'about:blank'"), "about:blank")
+    with Quiet.asked_lock:
+        Quiet.asked.clear()
+    return []
+
+
+@handles(WEBDRIVER, "open")
+def on_open_without_devtools(d, command, argument):
+    # No way past the service worker but to have none.
+    forget(d)
+    preloaded = None
+    if argument == "nowasm":
+        if not hasattr(d.browser, "preload"):
+            raise page_webdriver.Unable("%s runs no script before a page's own" % d.engine)
+        preloaded = d.browser.preload("() => { delete window.WebAssembly; }")
+    url = "file://" + os.path.abspath(os.path.join(d.site, "index.html")) if argument == "file" else d.address
+    d.browser.open_page(url)
+    loaded = "document.getElementById('early') !== null && " \
+             "document.getElementById('early').matches(':focus')" if argument == "early" else \
+        "document.readyState === 'complete'"
+    until(lambda: holds(d.browser, "%s && location.href === %s" % (loaded, json.dumps(url))), "page loaded")
+    if preloaded is not None:
+        d.browser.unload(preloaded)
+    return []
+
+
+@handles(WEBDRIVER, "again")
+def on_again_without_devtools(d, command, argument):
+    d.browser.evaluate("window.korvane2Before = true")
+    if argument == "keyboard":
+        d.browser.click(1, 1)  # on the page's top corner, where Tab starts
+        d.browser.key("Tab")
+        d.browser.key("Enter")
+    else:
+        d.browser.evaluate("document.getElementById('again').click()")
+    until(lambda: holds(d.browser, "document.readyState === 'complete' && "
+                                     "document.getElementById('ended').hidden && "
+                                     "document.querySelectorAll('.xterm-rows > div').length === 25"),
+          "terminal on the page started again")
+    return ["same page" if d.browser.evaluate("window.korvane2Before === true") else "reloaded"]
+
+
+@handles(WEBDRIVER, "type")
+def on_type_without_devtools(d, command, argument):
+    d.browser.type(argument)
+    return []
+
+
+@handles(WEBDRIVER, "key")
+def on_key_without_devtools(d, command, argument):
+    key, _, _, _, modifiers = KEYS[argument]
+    d.browser.key(key, modifiers)
+    return []
+
+
+@handles(WEBDRIVER, "doubleclick")
+def on_doubleclick_without_devtools(d, command, argument):
+    x, y = d.browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
+    d.browser.click(x, y, 2)
+    return []
+
+
+@handles(WEBDRIVER, "tap", "tapcontrol")
+def on_tap_without_devtools(d, command, argument):
+    if command == "tap":
+        x, y = d.browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
+    else:
+        x, y = d.browser.evaluate("(() => { const r = document.getElementById(%s).getBoundingClientRect(); "
+                                  "return [r.left + r.width / 2, r.top + r.height / 2]; })()" % json.dumps(argument))
+    d.browser.evaluate(AWAIT_CLICK)
+    d.browser.click(x, y)
+    if not d.browser.evaluate(CLICKED):
+        raise RuntimeError("the click made no click event within %.0f s" % (DEADLINE / 2))
+    return []
+
+
+@handles(WEBDRIVER, "viewport")
+def on_viewport_without_devtools(d, command, argument):
+    """Answers "unable: WHY" for a window this engine cannot make."""
+    try:
+        if argument == "off":
+            d.browser.viewport(None, None, None)
+        else:
+            width, height, scale, kind = argument.split()
+            if kind == "mobile":
+                raise page_webdriver.Unable("%s emulates no phone (no touch screen)" % d.engine)
+            d.browser.viewport(int(width), int(height), float(scale))
+    except page_webdriver.Unable as e:
+        return ["unable: %s" % e]
+    d.browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+    return []
+
+
+@handles(WEBDRIVER, "http")
+def on_http_without_devtools(d, command, argument):
+    if argument == "clear":
+        raise page_webdriver.Unable("%s's cache cannot be cleared through WebDriver" % d.engine)
+    d.browser.http_cache(argument == "on")
+    return []
+
+
+@handles(WEBDRIVER, "media")
+def on_media_without_devtools(d, command, argument):
+    if argument != "off":
+        raise page_webdriver.Unable("%s emulates no media features" % d.engine)
+    return []
+
+
+@handles(WEBDRIVER, "problems")
+def on_problems_without_devtools(d, command, argument):
+    d.browser.evaluate("true")  # the events sent before its answer come in first
+    return d.browser.problems()
+
+
+@handles(WEBDRIVER, "requests")
+def on_requests_without_devtools(d, command, argument):
+    d.browser.evaluate("true")
+    return d.browser.requests()
+
+
+class Driver:
+    """What the commands act on: the site's folder and its server, on the same port throughout, and the browser."""
+
+    def __init__(self, site, engine):
+        self.site, self.engine = site, engine
+        self.server = serve(site)
+        self.port = self.server.server_address[1]
+        self.address = "http://127.0.0.1:%d/" % self.port
+        self.browser = None
+        if engine == "chromium":
+            self.browser = Browser()
+            self.browser.call("Browser.grantPermissions", origin=self.address.rstrip("/"),
+                              permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
+        else:
+            self.browser = page_webdriver.Firefox() if engine == "firefox" else page_webdriver.WebKit()
+            Quiet.stored = engine == "firefox"  # WebKit's cache cannot be turned off
+        self.commands = dict(EVERY_ENGINE, **(CHROMIUM if engine == "chromium" else WEBDRIVER))
+
+    def close(self):
+        if self.browser is not None:
+            self.browser.close()
+        if self.server is not None:
+            self.server.shutdown()
+
+
+def main():
+    engine = sys.argv[2] if len(sys.argv) > 2 else "chromium"
+    if engine not in ("chromium", "firefox", "webkit"):
+        print("error no engine " + engine, flush=True)
+        return
+    d = None
+    try:
+        d = Driver(sys.argv[1], engine)
         for line in sys.stdin:
             command, _, argument = line.rstrip("\n").partition(" ")
-            answer = []
-            if command == "load":
-                begun = start(browser, address + argument)
-                if not begun.startswith("started"):
-                    raise RuntimeError(begun)
-            elif command == "start":
-                answer = [start(browser, address + argument)]
-            elif command == "open":
-                browser.events.clear()
-                browser.call("Network.setBypassServiceWorker", bypass=True)
-                without = None
-                if argument == "nowasm":
-                    without = browser.call("Page.addScriptToEvaluateOnNewDocument",
-                                           source="delete window.WebAssembly;")["identifier"]
-                url = "file://" + os.path.abspath(os.path.join(site, "index.html")) if argument == "file" else address
-                browser.call("Page.navigate", url=url)
-                # "early": once the page's own text is there and its line has the keyboard, its scripts perhaps
-                # still on their way. Its autofocus names it the active element a moment before keys reach it:
-                # it has the keyboard once it matches :focus.
-                loaded = "document.getElementById('early') !== null && " \
-                         "document.getElementById('early').matches(':focus')" if argument == "early" else \
-                    "document.readyState === 'complete'"
-                until(lambda: browser.evaluate("%s && location.href === %s" % (loaded, json.dumps(url))),
-                      "page loaded")
-                if without is not None:
-                    browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=without)
-            elif command == "serve":
-                name, _, how = argument.partition(" ")
-                Quiet.release.clear()
-                if how == "as is":
-                    Quiet.release.set()
-                    Quiet.tampered.pop("/" + name, None)
-                else:
-                    Quiet.tampered["/" + name] = how
-            elif command == "status":
-                shown = browser.evaluate("(() => { const s = document.getElementById('status'); "
-                                         "return [s.hidden ? '' : 'status ' + s.textContent, 'terminal ' + "
-                                         "(document.getElementById('terminal').hidden ? 'hidden' : 'shown')]; })()")
-                answer = [line for line in shown if line]
-            elif command == "viewport":
-                if argument == "off":
-                    browser.call("Emulation.clearDeviceMetricsOverride")
-                    browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
-                else:
-                    width, height, scale, kind = argument.split()
-                    browser.call("Emulation.setDeviceMetricsOverride", width=int(width), height=int(height),
-                                 deviceScaleFactor=float(scale), mobile=kind == "mobile")
-                    browser.call("Emulation.setTouchEmulationEnabled", enabled=kind == "mobile")
-                # Once the page has had a frame to take the new size in.
-                browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
-            elif command == "keyboard":
-                browser.evaluate(KEYBOARD % int(argument))
-            elif command == "fits":
-                answer = browser.evaluate(FITS)
-            elif command == "listeners":
-                browser.call("HeapProfiler.collectGarbage")
-                answer = [str(browser.call("Memory.getDOMCounters")["jsEventListeners"])]
-            elif command == "offline":
-                if server is not None:
-                    server.shutdown()
-                    server.server_close()
-                    server = None
-            elif command == "online":
-                if server is None:
-                    server = serve(site, port)
-            elif command == "update":
-                browser.evaluate("navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => true)")
-            elif command == "cached":
-                answer = browser.evaluate(CACHED % json.dumps(argument == "names"))
-            elif command == "compare":
-                answer = cached_against(browser, argument)
-            elif command == "http":  # the browser's own cache: "on", "off" (as the tests have it) or "clear"
-                if argument == "clear":
-                    browser.call("Network.clearBrowserCache")
-                else:
-                    browser.call("Network.setCacheDisabled", cacheDisabled=argument == "off")
-            elif command == "forget":  # a first visit from here on: no worker, no cache, nothing asked for yet
-                browser.call("Page.navigate", url="about:blank")
-                browser.call("Storage.clearDataForOrigin", origin=address.rstrip("/"), storageTypes="all")
-                browser.call("Network.clearBrowserCache")
-                with Quiet.asked_lock:
-                    Quiet.asked.clear()
-            elif command == "downloads":  # how often each path was asked for since "forget"
-                with Quiet.asked_lock:
-                    answer = ["%s %d" % (path, n) for path, n in sorted(Quiet.asked.items())]
-            elif command == "site":  # "DIR", another build's folder served on the same address, or "as built"
-                Quiet.site = None if argument == "as built" else argument
-            elif command == "caching":  # "on": every answer may be kept a year; "off": no caching headers
-                Quiet.caching = argument == "on"
-            elif command == "media":  # NAME=VALUE ... as the browser's settings would have them; "media off"
-                features = [dict(zip(("name", "value"), f.split("=", 1))) for f in argument.split() if f != "off"]
-                browser.call("Emulation.setEmulatedMedia", features=features)
-            elif command == "contrast":
-                answer = browser.evaluate(CONTRAST)
-            elif command == "press":  # the page's button of that text, clicked; "same page" then tells a reload
-                browser.evaluate("window.korvane2Before = true")
-                if not browser.evaluate("(() => { const b = [...document.querySelectorAll('button')].find(b => "
-                                        "b.offsetParent !== null && b.textContent === %s); if (b) b.click(); "
-                                        "return !!b; })()" % json.dumps(argument)):
-                    answer = ["no button " + argument]
-            elif command == "same":
-                answer = ["same page" if browser.evaluate("window.korvane2Before === true") else "reloaded"]
-            elif command == "text":  # the terminal's font size in CSS pixels and in the device's
-                answer = [browser.evaluate("(() => { const size = parseFloat(getComputedStyle(document.querySelector("
-                                           "'.xterm-rows')).fontSize); return 'font ' + size.toFixed(1) + ' device ' "
-                                           "+ (size * devicePixelRatio).toFixed(1); })()")]
-            elif command == "seen":  # TEXT|TEXT...: each text's place, and the page's
-                answer = browser.evaluate(SEEN % json.dumps([t for t in argument.split("|") if t]))
-            elif command == "first":  # the first screen the page shows from its own text, line by line behind "|"
-                shown = browser.evaluate("(() => { const e = document.getElementById('first-screen'); "
-                                         "return e === null ? null : e.textContent; })()")
-                answer = ["none"] if shown is None else ["|" + line for line in shown.split("\n")]
-            elif command == "drop":
-                answer = [browser.evaluate(DROP)]
-            elif command == "manifest":
-                found = browser.call("Page.getAppManifest")
-                manifest = found.get("manifest", {})
-                answer = ["url " + found.get("url", "").replace(address, "/")]
-                answer += ["error " + e.get("message", "") for e in found.get("errors", [])]
-                fields = ("name", "display", "startUrl", "scope", "themeColor", "backgroundColor")
-                answer += ["%s %s" % (k, str(manifest.get(k)).replace(address, "/")) for k in fields]
-                answer += browser.evaluate(MANIFEST_ICONS % json.dumps([i["url"] for i in manifest.get("icons", [])]))
-                answer += ["not installable: " + e.get("errorId", "") for e in
-                           browser.call("Page.getInstallabilityErrors")["installabilityErrors"]]
-            elif command == "policy":
-                browser.evaluate("true")
-                before = len(browser.events)
-                answer = ["policy " + p for p in browser.evaluate(
-                    "[...document.querySelectorAll('meta[http-equiv=\"Content-Security-Policy\"]')]"
-                    ".map(m => m.content)")]
-                answer += browser.evaluate(RUNS)
-                browser.evaluate("true")
-                del browser.events[before:]  # the violations it meant to cause
-            elif command == "again":
-                browser.evaluate("window.korvane2Before = true")
-                if argument == "keyboard":
-                    for kind in ("mousePressed", "mouseReleased"):  # on the page's top corner, where Tab starts
-                        browser.call("Input.dispatchMouseEvent", type=kind, x=1, y=1, button="left", clickCount=1)
-                    browser.key("Tab", "Tab", 9, "\t")
-                    browser.key(*keys["Enter"])
-                else:
-                    browser.evaluate("document.getElementById('again').click()")
-                until(lambda: browser.evaluate("document.readyState === 'complete' && "
-                                               "document.getElementById('ended').hidden && "
-                                               "document.querySelectorAll('.xterm-rows > div').length === 25"),
-                      "terminal on the page started again")
-                answer = ["same page" if browser.evaluate("window.korvane2Before === true") else "reloaded"]
-            elif command == "kept":
-                kept = browser.evaluate("[document.cookie ? 'cookies: ' + document.cookie : '', localStorage.length ? "
-                                        "'local storage: ' + localStorage.length : '', sessionStorage.length ? "
-                                        "'session storage: ' + sessionStorage.length : ''].filter(x => x)")
-                answer = kept or ["nothing"]
-            elif command == "type":
-                browser.call("Input.insertText", text=argument)
-            elif command == "compose":
-                for end in range(1, len(argument) + 1):
-                    browser.call("Input.imeSetComposition", text=argument[:end], selectionStart=end,
-                                 selectionEnd=end)
-                browser.call("Input.insertText", text=argument)
-                # The terminal takes the committed text in a timer of its own: answer once it has, so that what
-                # is typed next comes after it, as a person's next key would.
-                browser.evaluate("new Promise(r => setTimeout(() => requestAnimationFrame(() => r(true)), 0))")
-            elif command == "key":
-                browser.key(*keys[argument])
-            elif command in ("keydown", "keyup"):
-                name, _, how = argument.partition(" ")
-                key, code, number, text, modifiers = keys[name]
-                event = {"type": "keyUp" if command == "keyup" else "keyDown" if text else "rawKeyDown",
-                         "key": key, "code": code, "windowsVirtualKeyCode": number, "modifiers": modifiers,
-                         "autoRepeat": how == "repeat"}
-                if how == "early":
-                    event["timestamp"] = time.time() - 2
-                if text and command == "keydown":
-                    event["text"] = text
-                browser.call("Input.dispatchKeyEvent", **event)
-            elif command == "composing":
-                browser.call("Input.imeSetComposition", text=argument, selectionStart=len(argument),
-                             selectionEnd=len(argument))
-            elif command == "input":
-                kind, _, data = argument.partition(" ")
-                browser.evaluate("document.activeElement.dispatchEvent(new InputEvent('beforeinput', {inputType: %s, "
-                                 "data: %s, bubbles: true, cancelable: true})), true"
-                                 % (json.dumps(kind), json.dumps(data) if data else "null"))
-            elif command == "deliver":
-                order, _, text = argument.partition(" ")
-                way = re.sub("-(nogap|spaced)$", "", order)
-                each = delivery(way, unescape(text))
-                if order.endswith("-nogap"):
-                    browser.calls(*[call for calls in each for call in calls])
-                else:
-                    for calls in each:
-                        for call in calls:
-                            browser.call(call[0], **call[1])
-                        if order.endswith("-spaced"):
-                            time.sleep(0.04)
-            elif command in ("doubleclick", "rightclick"):
-                x, y = browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
-                if command == "rightclick":
-                    browser.evaluate(AWAIT_MENU)
-                button = "right" if command == "rightclick" else "left"
-                for count in (1, 2) if command == "doubleclick" else (1,):
-                    for kind in ("mousePressed", "mouseReleased"):
-                        browser.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button,
-                                     clickCount=count)
-                if command == "rightclick" and browser.evaluate(MENU_OVER) == "under":
-                    answer = ["under"]
-            elif command == "control":
-                answer = [browser.evaluate("(() => { const e = document.getElementById(%s); "
-                                           "return e.offsetParent === null ? 'hidden' : e.textContent; })()"
-                                           % json.dumps(argument))]
-            elif command == "heard":
-                answer = [" ".join(text.split()) for text in browser.evaluate("window.korvane2Heard")]
-            elif command in ("tap", "tapcontrol"):
-                if command == "tap":
-                    x, y = browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
-                else:
-                    x, y = browser.evaluate("(() => { const r = document.getElementById(%s).getBoundingClientRect(); "
-                                            "return [r.left + r.width / 2, r.top + r.height / 2]; })()"
-                                            % json.dumps(argument))
-                browser.call("Emulation.setTouchEmulationEnabled", enabled=True)
-                browser.evaluate(AWAIT_CLICK)
-                # The finger lifted at once, however slowly the browser answers: never held long enough to be a
-                # long press. The browser makes the tap's click from the two afterwards: answer once it has
-                # been taken in (the keyboard's focus goes with it), and only then end the touch screen.
-                browser.calls(("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]}),
-                              ("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []}))
-                if not browser.evaluate(CLICKED):
-                    raise RuntimeError("the tap made no click within %.0f s" % (DEADLINE / 2))
-                browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
-            elif command == "blur":
-                browser.evaluate("document.activeElement.blur(), true")
-            elif command == "clipboard":
-                if argument:
-                    browser.evaluate("navigator.clipboard.writeText(%s).then(() => true)" % json.dumps(argument))
-                else:
-                    answer = [browser.evaluate("navigator.clipboard.readText()")]
-            elif command == "focus":
-                answer = [browser.evaluate(FOCUS)]
-            elif command == "accessible":
-                answer = accessible(browser)
-            elif command == "paste":
-                browser.evaluate("(() => { const data = new DataTransfer(); data.setData('text/plain', %s); "
-                                 "document.activeElement.dispatchEvent(new ClipboardEvent('paste', "
-                                 "{clipboardData: data, bubbles: true, cancelable: true})); return true; })()"
-                                 % json.dumps(unescape(argument)))
-            elif command == "screen":
-                shown = browser.evaluate(ROWS)
-                answer = ["|" + row for row in shown["rows"]]
-                answer.append("cursor %d %d" % tuple(shown["cursor"]) if shown["cursor"] else "cursor none")
-            elif command == "watch":
-                browser.evaluate(WATCH)
-            elif command == "frames":
-                # The screen the terminal shows now, painted in the next frames: recorded too, before the answer.
-                browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))")
-                frames = browser.evaluate("window.korvane2Frames.map(f => typeof f === 'string' ? f : "
-                                          "{rows: [...f], at: f.at})") or []
-                for frame in frames:
-                    answer += ([frame] if isinstance(frame, str) else
-                               ["|" + row for row in frame["rows"]] + ["frame %.1f" % frame["at"]])
-            elif command == "colours":
-                answer = [" ".join(browser.evaluate(COLOURS) or ["none"])]
-            elif command == "ended":
-                text = browser.evaluate("(() => { const e = document.getElementById('ended'); "
-                                        "return e.hidden ? '' : e.textContent; })()")
-                answer = [text] if text else []
-            elif command == "problems":
-                browser.evaluate("true")  # the events sent before its answer come in first
-                answer = problems(browser)
-            elif command == "requests":
-                browser.evaluate("true")
-                answer = [e["params"]["request"]["url"] for e in browser.events
-                          if e["method"] == "Network.requestWillBeSent"]
-            else:
-                raise RuntimeError("unknown command " + command)
-            for row in answer:
+            if command not in d.commands:
+                raise RuntimeError("unknown command %s in %s" % (command, engine))
+            for row in d.commands[command](d, command, argument):
                 print(row)
             print("end", flush=True)
     except Exception as e:  # the test sees what went wrong, on one line
         print("error " + " ".join(str(e).split()), flush=True)
     finally:
-        browser.close()
-        if server is not None:
-            server.shutdown()
+        if d is not None:
+            d.close()
 
 
 if __name__ == "__main__":

@@ -77,11 +77,25 @@ class Browser : public testing::Environment {
 
 testing::Environment* const browser_environment = testing::AddGlobalTestEnvironment(new Browser);
 
+// What runs in chromium alone, through DevTools, which the other engines' WebDriver lacks.
+const std::map<std::string, const char*> chromium_only = {
+    {"KeysDuringTheBannerStartNothing", "a held key's repeats and a key's own time are DevTools' input"},
+    {"TheSelectionIsCopiedAndTheClipboardPasted", "the clipboard's permission and the browser's menu are DevTools'"},
+    {"APhoneKeyboardTypesAsKeysDo", "a touch screen and an input method are DevTools' emulation"},
+    {"AScreenReaderReadsTheScreenAndHearsEachAnswer", "the accessibility tree is DevTools'"},
+    {"TheEndIsToldAndTheFocusGoesToTheButtonThatStartsAgain", "the accessibility tree is DevTools'"},
+    {"WholeTerminalFitsEveryWindow", "a phone (touch, its size, its pixels) is DevTools' emulation"},
+    {"PromptStaysInViewWhenAKeyboardTakesTheLowerHalf", "a phone and its keyboard are DevTools' emulation"},
+    {"ManifestMakesItInstallable", "the manifest as the browser reads it is DevTools'"},
+    {"PolicyAllowsItsOwnScriptsAlone", "the policy's violations are read from DevTools' console"},
+};
+
 class WebPage : public testing::Test {
 protected:
     static void SetUpTestSuite() { page = shared_page(); }
 
     void SetUp() override {
+        if (const char* why = page->not_here(chromium_only)) GTEST_SKIP() << "chromium only: " << why;
         page->command("load");
         // The first screen: the menu with the cursor after the prompt.
         expect_screen(menu_below(""), prompt_end, menu_prompt_row);
@@ -90,6 +104,7 @@ protected:
     // Whatever a test did, the page loaded nothing from elsewhere, kept nothing, and the browser's console
     // showed no error and no violation of the page's security policy.
     void TearDown() override {
+        if (IsSkipped()) return;
         page->command("online");
         page->command("viewport off");
         for (const std::string& problem : page->command("problems")) ADD_FAILURE() << problem;
@@ -306,6 +321,7 @@ TEST_F(WebPage, CtrlDAfterCharactersHandsThemOverWithoutALineEnd) {
 
 TEST_F(WebPage, StartAgainRunsTheProgramAfresh) {
     run_end_and_start_again();
+    if (page->engine() != "chromium") return;  // the count of listeners is DevTools'
     // Each run lets go of what it took: the page listens to no more after the next start than after this one.
     const std::vector<std::string> listening = page->command("listeners");
     run_end_and_start_again();
@@ -709,6 +725,8 @@ TEST_F(WebPageStarting, SaysWhyItCannotRunAndHowToServeIt) {
          ""},
     };
     for (const auto& c : cases) {
+        if (page->engine() == "webkit" && std::string(c.opened) == "open nowasm")
+            continue;  // no script before the page's
         page->command(std::string("serve korvane2.wasm ") + c.served);
         page->command(c.opened);
         const std::vector<std::string> said = status_once("status " + c.begins);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -48,6 +49,16 @@ class Browser : public testing::Environment {
 
 testing::Environment* const browser_environment = testing::AddGlobalTestEnvironment(new Browser);
 
+// What runs in chromium alone, through DevTools, which the other engines' WebDriver lacks.
+const std::map<std::string, const char*> chromium_only = {
+    {"AFirstVisitDownloadsEachFileOnce", "the browser's cache turned on and off is DevTools'"},
+    {"TheSitesOwnAddressOpensOffline", "the browser's cache cleared is DevTools'"},
+    {"ANewBuildKeepsNoFileOfTheBuildBefore", "the browser's cache turned on and off is DevTools'"},
+    {"HighContrastShowsTheCursorAndTheSelection", "forced colours are DevTools' emulation"},
+    {"NoWindowScrolls", "a phone (touch, its size, its pixels) is DevTools' emulation"},
+    {"AnOpenedKeyboardKeepsTheTextsSize", "a phone and its keyboard are DevTools' emulation"},
+};
+
 class Visit : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -55,9 +66,14 @@ protected:
         page = browser;
     }
 
+    void SetUp() override {
+        if (const char* why = page->not_here(chromium_only)) GTEST_SKIP() << "chromium only: " << why;
+    }
+
     // Each test leaves the server and the browser as the next expects them: the site as built, answered
     // without caching headers, the browser's cache off as in the other page tests.
     void TearDown() override {
+        if (IsSkipped()) return;
         for (const char* line : {"online", "site as built", "caching off", "http off", "media off", "viewport off",
                                  "serve korvane2.wasm as is", "serve index.html as is", "serve xterm.js as is"}) {
             page->command(line);
@@ -313,7 +329,7 @@ TEST_F(Visit, LargerTextIsTwiceTheFittedSizeAndTheViewFollowsTheCursor) {
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.viewport);
-        page->command(std::string("viewport ") + w.viewport);
+        if (!page->shows(w.viewport)) continue;  // a window this engine cannot make, said on the output
         page->command("load");
         expect_menu();
         const Text fitted = text_size(page);
@@ -348,7 +364,7 @@ TEST_F(Visit, LargerTextIsTwiceTheFittedSizeAndTheViewFollowsTheCursor) {
 // Zoomed in, the text grows: at 200% twice the size the page fits at that window, larger on the screen than at
 // 100%, and at 400% larger still, its cursor in view.
 TEST_F(Visit, ZoomEnlargesTheText) {
-    page->command("viewport 640 400 2 desktop");
+    if (!page->shows("640 400 2 desktop")) GTEST_SKIP() << "no zoom in " << page->engine() << " through WebDriver";
     page->command("load");
     const Text fitted_at_200 = text_size(page);  // a window of that size, as the page finds it unzoomed
     page->command("viewport 1280 800 1 desktop");

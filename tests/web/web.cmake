@@ -56,6 +56,14 @@ add_test(NAME Web.PageVisits COMMAND ${native}/korvane2_page_visit_tests)
 set_tests_properties(Web.PageVisits PROPERTIES TIMEOUT 600)
 add_test(NAME Web.PageKeyboard COMMAND ${native}/korvane2_page_keyboard_tests)
 set_tests_properties(Web.PageKeyboard PROPERTIES TIMEOUT 600)
+# The same page tests in Firefox ESR and in WebKitGTK, but those that need chromium's DevTools (each says why).
+foreach(engine Firefox WebKit)
+  string(TOLOWER ${engine} name)
+  add_test(NAME Web.Page.${engine} COMMAND ${native}/korvane2_page_tests)
+  add_test(NAME Web.PageVisits.${engine} COMMAND ${native}/korvane2_page_visit_tests)
+  set_tests_properties(Web.Page.${engine} Web.PageVisits.${engine} PROPERTIES
+                       ENVIRONMENT KORVANE2_PAGE_ENGINE=${name} TIMEOUT 600)
+endforeach()
 
 # The worker's cache name, made by the build's own script from a small site of the test's, changed or not.
 add_test(NAME Web.WorkerCacheIsNamedByTheReleaseAndTheFilesContents
