@@ -127,8 +127,8 @@ TEST(Failures, UnusableStreamsEndWithAMessageAndStatus1) {
 // Into a pipe or a file there is no screen for the banner to stay on: a short batch run, ended by q or by the end
 // of its input, waits on no clock. Timed against a run that ends at its first write, before any pause, so that
 // what a start costs (under Wine, node or an emulator) counts on neither side; each the fastest of five, so that
-// a loaded machine's lateness falls out. The difference is the pause's million calls (a hundredth of a second
-// here, a fifth under node), well below the half second that a wait of the screen's moment would add.
+// a loaded machine's lateness falls out. The difference is the pause's million calls, below a batch run's own
+// ceiling, which is below what any wait of the screen's moment would add.
 TEST(NoScreen, ABatchRunEndsWithoutWaitingOnTheClock) {
     const auto fastest = [](const char* input, Stream out) {
         double best = 1e9;
@@ -146,8 +146,9 @@ TEST(NoScreen, ABatchRunEndsWithoutWaitingOnTheClock) {
 #endif
     const double start_and_end = fastest("q\n", unwritable);
     for (const char* input : {"q\n", "112.345b\n"}) {
-        EXPECT_LT(fastest(input, {}) - start_and_end, banner_shortest_seconds) << input;
-        EXPECT_LT(fastest(input, {Stream::file, "korvane2-batch-output.txt"}) - start_and_end, banner_shortest_seconds)
+        EXPECT_LT(fastest(input, {}) - start_and_end, batch_pause_longest_seconds) << input;
+        EXPECT_LT(fastest(input, {Stream::file, "korvane2-batch-output.txt"}) - start_and_end,
+                  batch_pause_longest_seconds)
             << input;
     }
     std::remove("korvane2-batch-output.txt");

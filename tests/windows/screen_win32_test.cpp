@@ -327,7 +327,7 @@ protected:
 
     void SetUp() override {
         console.start();
-        ASSERT_TRUE(console.wait_for_row(18, menu_below("")[18]));
+        ASSERT_TRUE(console.wait_for_row(menu_prompt_row, menu_below("")[menu_prompt_row]));
     }
 
     // Types a line and Enter; the answer is on the screen once `row` shows `text`.
@@ -525,7 +525,7 @@ TEST_F(WindowsConsoleAndPipe, ClearBlanksTheBufferBeyondTheWindow) {
     console.grow_buffer(3 * rows);
     ASSERT_EQ(console.info().dwSize.Y, 3 * rows);
     console.start();
-    ASSERT_TRUE(console.wait_for_row(18, menu_below("")[18]));
+    ASSERT_TRUE(console.wait_for_row(menu_prompt_row, menu_below("")[menu_prompt_row]));
     expect_every_cell(light_grey_on_black, false);
     console.type("q\r");
     expect_console_given_back();
@@ -588,7 +588,7 @@ TEST_P(Interrupted, DuringTheBannerEndsAtOnce) {
     ASSERT_TRUE(end_by(i.event, status));
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
     EXPECT_EQ(status, STATUS_CONTROL_C_EXIT);
-    EXPECT_LT(took.count(), 0.3);
+    EXPECT_LT(took.count(), interruption_longest_seconds);
     EXPECT_EQ(console.row(0), line_of(banner));
     EXPECT_EQ(console.info().wAttributes, found_attribute);
 }
