@@ -3,7 +3,7 @@
 build is written once: its configure preset, and with it the build preset, the test preset and the workflow of
 the same name that it has.
 
-A new suite or download is one line in NATIVE or CROSS, then `cmake/presets.py` writes both files again. With
+A new suite or download is one entry in NATIVE or CROSS, then `cmake/presets.py` writes both files again. With
 --check it writes nothing and fails where a file is not as the tables write it (the release suite runs that).
 """
 
@@ -110,30 +110,44 @@ CROSS_BASES = [
 ]
 CROSS_TEST_BASE = {"name": "cross", "hidden": True, "execution": {"jobs": 4, "timeout": 1800}, "output": OUTPUT}
 
-# Linux on other CPUs, each with its toolchain file cmake/linux-TARGET.cmake, and against musl: a download
-# (linux-TARGET) with its tests (linux-TARGET-tests), or a target of tests alone (linux-TARGET).
+
+
+def linux_download(target, display, tests_display, tests):
+    """A Linux download, linux-TARGET, and its tests, linux-TARGET-tests: built by cmake/linux-TARGET.cmake."""
+    name = "linux-" + target
+    return [build(name, "cross-download", display, toolchain=name + ".cmake", cache=LINUX_DOWNLOAD, workflow=True),
+            build(name + "-tests", ["cross", name], tests_display, cache=TESTS_ON, test=tests)]
+
+
+def linux_tests(target, display, tests):
+    """A Linux target of tests alone, linux-TARGET: built by cmake/linux-TARGET.cmake."""
+    name = "linux-" + target
+    return [build(name, "cross", display, toolchain=name + ".cmake", cache=WITH_ALL, test=tests)]
+
+
+# Linux on other CPUs, and against musl.
 CROSS = [
-    build("linux-aarch64", "cross-download",
-          "Linux on 64-bit ARM: Debian's cross compiler, static; makes korvane2-VERSION-linux-aarch64.tar.gz",
-          toolchain="linux-aarch64.cmake", cache=LINUX_DOWNLOAD, workflow=True),
-    build("linux-aarch64-tests", ["cross", "linux-aarch64"],
-          "Linux on 64-bit ARM and its download, with the tests under qemu", cache=TESTS_ON, test=CROSS_TESTS),
-    build("linux-armhf", "cross-download",
-          "Linux on 32-bit ARM with hardware floating point: Debian's cross compiler, static; makes "
-          "korvane2-VERSION-linux-armhf.tar.gz", toolchain="linux-armhf.cmake", cache=LINUX_DOWNLOAD, workflow=True),
-    build("linux-armhf-tests", ["cross", "linux-armhf"],
-          "Linux on 32-bit ARM with hardware floating point and its download, with the tests under qemu",
-          cache=TESTS_ON, test=SOME),
-    build("linux-i686", "cross",
-          "Linux on 32-bit x86 with default flags (x87 arithmetic): Debian's cross compiler, static, tests under qemu",
-          toolchain="linux-i686.cmake", cache=WITH_ALL, test=CROSS_TESTS),
-    build("linux-ppc64el", "cross",
-          "Linux on 64-bit little-endian POWER: Debian's cross compiler, static, tests under qemu",
-          toolchain="linux-ppc64el.cmake", cache=WITH_ALL, test=SOME),
-    build("linux-s390x", "cross", "Linux on IBM Z (big-endian): Debian's cross compiler, static, tests under qemu",
-          toolchain="linux-s390x.cmake", cache=WITH_ALL, test=CROSS_TESTS),
-    build("linux-riscv64", "cross", "Linux on 64-bit RISC-V: Debian's cross compiler, static, tests under qemu",
-          toolchain="linux-riscv64.cmake", cache=WITH_ALL, test=SOME),
+    *linux_download("aarch64",
+                    "Linux on 64-bit ARM: Debian's cross compiler, static; makes korvane2-VERSION-linux-aarch64.tar.gz",
+                    "Linux on 64-bit ARM and its download, with the tests under qemu", CROSS_TESTS),
+    *linux_download("armhf",
+                    "Linux on 32-bit ARMv7 with hardware floating point (a Raspberry Pi 2 onwards): Debian's armhf "
+                    "cross compiler, static; makes korvane2-VERSION-linux-armhf.tar.gz",
+                    "Linux on 32-bit ARMv7 and its download, with the tests under qemu as a Cortex-A7 (a Raspberry Pi 2)",
+                    SOME),
+    *linux_download("armv6",
+                    "Linux on every 32-bit Raspberry Pi (ARMv6 with VFPv2, and later 32-bit ARM): Debian's armel cross "
+                    "compiler, static; makes korvane2-VERSION-linux-armv6.tar.gz",
+                    "Linux on every 32-bit Raspberry Pi and its download, with the tests under qemu as an ARM1176",
+                    SOME),
+    *linux_tests("i686",
+                 "Linux on 32-bit x86 with default flags (x87 arithmetic): Debian's cross compiler, static, tests under "
+                 "qemu", CROSS_TESTS),
+    *linux_tests("ppc64el", "Linux on 64-bit little-endian POWER: Debian's cross compiler, static, tests under qemu",
+                 SOME),
+    *linux_tests("s390x", "Linux on IBM Z (big-endian): Debian's cross compiler, static, tests under qemu",
+                 CROSS_TESTS),
+    *linux_tests("riscv64", "Linux on 64-bit RISC-V: Debian's cross compiler, static, tests under qemu", SOME),
     build("linux-x86_64-musl", "cross-download",
           "Linux on x86-64 against musl: the program alone, static; makes korvane2-VERSION-linux-x86_64.tar.gz",
           toolchain="linux-x86_64-musl.cmake", cache=LINUX_DOWNLOAD, workflow=True),

@@ -11,7 +11,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(i686 aarch64 s390x x86_64-musl armhf ppc64el riscv64)
+[ ${#targets[@]} -gt 0 ] || targets=(i686 aarch64 s390x x86_64-musl armhf armv6 ppc64el riscv64)
 mkdir -p build
 cores=$(nproc)
 started=$SECONDS
@@ -25,7 +25,7 @@ run_target() {
     x86_64-musl)
       run cmake --preset linux-x86_64-musl --fresh -DKORVANE2_WERROR=ON && run cmake --build --preset linux-x86_64-musl &&
         run cmake --workflow --preset linux-x86_64-musl-tests --fresh ;;
-    aarch64 | armhf) run cmake --workflow --preset "linux-$target-tests" --fresh ;;
+    aarch64 | armhf | armv6) run cmake --workflow --preset "linux-$target-tests" --fresh ;;
     *) run cmake --workflow --preset "linux-$target" --fresh ;;
   esac || verdict=FAILED
   local cpu
