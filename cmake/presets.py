@@ -133,7 +133,8 @@ CROSS = [
     *linux_download("armhf",
                     "Linux on 32-bit ARMv7 with hardware floating point (a Raspberry Pi 2 onwards): Debian's armhf "
                     "cross compiler, static; makes korvane2-VERSION-linux-armhf.tar.gz",
-                    "Linux on 32-bit ARMv7 and its download, with the tests under qemu as a Cortex-A7 (a Raspberry Pi 2)",
+                    "Linux on 32-bit ARMv7 and its download, with the tests under qemu as a Cortex-A7 "
+                    "(a Raspberry Pi 2)",
                     SOME),
     *linux_download("armv6",
                     "Linux on every 32-bit Raspberry Pi (ARMv6 with VFPv2, and later 32-bit ARM): Debian's armel cross "
@@ -141,8 +142,8 @@ CROSS = [
                     "Linux on every 32-bit Raspberry Pi and its download, with the tests under qemu as an ARM1176",
                     SOME),
     *linux_tests("i686",
-                 "Linux on 32-bit x86 with default flags (x87 arithmetic): Debian's cross compiler, static, tests under "
-                 "qemu", CROSS_TESTS),
+                 "Linux on 32-bit x86 with default flags (x87 arithmetic): Debian's cross compiler, static, "
+                 "tests under qemu", CROSS_TESTS),
     *linux_tests("ppc64el", "Linux on 64-bit little-endian POWER: Debian's cross compiler, static, tests under qemu",
                  SOME),
     *linux_tests("s390x", "Linux on IBM Z (big-endian): Debian's cross compiler, static, tests under qemu",
