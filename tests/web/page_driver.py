@@ -322,7 +322,7 @@ ROWS = """(() => {
   return {rows: text, cursor: cursor};
 })()"""
 
-WATCH = """(() => {
+WATCH = """import('./xterm.js').then(({Terminal}) => {
   window.korvane2Frames = [];
   const write = Terminal.prototype.write;
   Terminal.prototype.write = function (data, callback) {
@@ -340,7 +340,7 @@ WATCH = """(() => {
   };
   requestAnimationFrame(record);
   return true;
-})()"""
+})"""
 
 COLOURS = """(() => {
   const cell = document.querySelector('.xterm-rows > div > span');
@@ -513,10 +513,10 @@ RUNS = """(async () => {
   const here = location.origin;
   const elsewhere = here.replace('127.0.0.1', 'localhost');
   const answer = [
-    await tried('its own script', s => { s.src = here + '/xterm.js'; }),
+    await tried('its own script', s => { s.src = here + '/korvane2.js'; }),
     await tried('an inline script', s => { s.textContent = 'window.korvane2Ran = true;'; }),
     await tried('a data: script', s => { s.src = 'data:text/javascript,window.korvane2Ran=true'; }),
-    await tried('a script of another origin', s => { s.src = elsewhere + '/xterm.js'; }),
+    await tried('a script of another origin', s => { s.src = elsewhere + '/korvane2.js'; }),
   ];
   let evaluated = false;
   try { evaluated = (0, eval)('true'); } catch (e) {}
