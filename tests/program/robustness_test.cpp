@@ -72,7 +72,7 @@ struct Failure {
     const char* name;
     Stream in;
     Stream out;
-    const char* message;  // the whole message; on Windows up to the system's reason, which follows on the line
+    const char* message;  // the whole message, with the system's reason
 };
 
 TEST(Failures, UnusableStreamsEndWithAMessageAndStatus1) {
@@ -101,24 +101,27 @@ TEST(Failures, UnusableStreamsEndWithAMessageAndStatus1) {
         {"output closed", {}, {Stream::closed}, "korvane2: cannot write the standard output: Bad file descriptor\n"},
     };
 #else
-    // A pipe whose reader has gone is one more failure on Windows, which has no SIGPIPE.
+    // A pipe whose reader has gone is one more failure on Windows, which has no SIGPIPE. The reasons are the
+    // system's words as Wine gives them, which runs these tests; its drive Z: is this machine's own root, so that
+    // the full disk is /dev/full.
     const Failure cases[] = {
-        {"input closed", {Stream::closed}, {}, "korvane2: cannot read the standard input: "},
-        {"input a directory", {Stream::file, "C:\\windows"}, {}, "korvane2: cannot read the standard input: "},
-        {"output closed", {}, {Stream::closed}, "korvane2: cannot write the standard output: "},
-        {"output a pipe without a reader", {}, {Stream::broken_pipe}, "korvane2: cannot write the standard output: "},
+        {"input closed", {Stream::closed}, {}, "korvane2: cannot read the standard input: Invalid handle\n"},
+        {"input a directory",
+         {Stream::file, "C:\\windows"},
+         {},
+         "korvane2: cannot read the standard input: Invalid function\n"},
+        {"output full", {}, {Stream::file, "Z:\\dev\\full"}, "korvane2: cannot write the standard output: Disk full\n"},
+        {"output closed", {}, {Stream::closed}, "korvane2: cannot write the standard output: Invalid handle\n"},
+        {"output a pipe without a reader",
+         {},
+         {Stream::broken_pipe},
+         "korvane2: cannot write the standard output: Pipe closed\n"},
     };
 #endif
     for (const Failure& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome run = run_korvane2("112.345b\nq\n", c.in, c.out);
-#ifndef _WIN32
         EXPECT_EQ(run.err, c.message);
-#else
-        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
-        EXPECT_GT(run.err.size(), std::strlen(c.message) + 1) << "no reason given: " << run.err;
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
-#endif
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.signal, 0);
     }

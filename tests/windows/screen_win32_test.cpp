@@ -498,8 +498,8 @@ TEST_F(WindowsConsoleAndPipe, InputFromAPipeOutputToTheConsole) {
 }
 
 // A read that fails while the output is the console: the console's own attribute comes back first, then the
-// message on the standard error (the same console), and the status is 1. The input is a pipe's end that only
-// writes.
+// message on the standard error (the same console), with the system's reason, and the status is 1. The input is a
+// pipe's end that only writes.
 TEST_F(WindowsConsoleAndPipe, FailedReadGivesTheAttributeBackBeforeTheMessage) {
     Pipe input;
     console.start_with(Pipe::inherited(input.write), console.output());
@@ -509,7 +509,7 @@ TEST_F(WindowsConsoleAndPipe, FailedReadGivesTheAttributeBackBeforeTheMessage) {
     EXPECT_EQ(status, 1u);
     const int row = prompt_row_below("");
     const auto column = static_cast<int>(prompt.size());
-    const std::string message = "korvane2: cannot read the standard input: ";
+    const std::string message = "korvane2: cannot read the standard input: Access denied";
     std::string shown;  // the cells from the end of the prompt on, wrapped onto the next row
     for (const int r : {row, row + 1}) {
         for (const CHAR_INFO& cell : console.cells(r)) shown += cell.Char.AsciiChar;
