@@ -24,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const int prompt_end = static_cast<int>(prompt.size());
-constexpr int menu_prompt_row = 18;
 
 using Lines = std::vector<std::string>;
 
