@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -23,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const int prompt_end = static_cast<int>(prompt.size());
-constexpr int menu_prompt_row = 18;
 
 using Lines = std::vector<std::string>;
 
@@ -58,8 +58,9 @@ protected:
     // Each test leaves the server and the browser as the next expects them: the site as built, answered
     // without caching headers, the browser's cache off as in the other page tests.
     void TearDown() override {
-        for (const char* line : {"online", "site as built", "caching off", "http off", "media off", "viewport off",
-                                 "serve korvane2.wasm as is", "serve index.html as is", "serve xterm.js as is"}) {
+        for (const char* line :
+             {"online", "site as built", "caching off", "fresh off", "phone off", "http off", "media off",
+              "viewport off", "serve korvane2.wasm as is", "serve index.html as is", "serve xterm.js as is"}) {
             page->command(line);
         }
         page->command("problems");  // the failing requests some of these tests make on purpose
@@ -117,22 +118,56 @@ protected:
 Page* Visit::page = nullptr;
 
 // A first visit downloads each file once: the worker keeps what the page downloaded, from the browser's cache,
-// and fetches only what the page did not need.
-TEST_F(Visit, AFirstVisitDownloadsEachFileOnce) {
-    page->command("forget");
-    page->command("http on");
-    page->command("load");
-    expect_menu();
-    const Lines cached = kept_site();
-    ASSERT_GT(cached.size(), 1u);
-    const Lines asked = page->command("downloads");
-    for (const std::string& line : asked) {
-        EXPECT_TRUE(std::regex_match(line, std::regex("/[^ ]* 1"))) << line;
-        EXPECT_NE(line, "/index.html 1") << "index.html again, after the site's address";
-    }
-    for (std::size_t i = 1; i < cached.size(); ++i) {
-        const std::string path = cached[i] == "index.html" ? "/" : "/" + cached[i];
-        EXPECT_NE(std::find(asked.begin(), asked.end(), path + " 1"), asked.end()) << path << " never downloaded";
+// and fetches only what the page did not need; on a host just updated too, whose files a browser takes as
+// stale at once. On a phone's network, the page's files come in two round trips whatever its weight: the page,
+// then every file the program needs to answer, each asked for before the first of them has come (fetched one
+// after another, each would be a round trip of its own, half a second on that network).
+TEST_F(Visit, AFirstVisitDownloadsEachFileOnceAndAsksForWhatTheProgramNeedsAtOnce) {
+    const char* needed[] = {"/xterm.css", "/xterm.js", "/korvane2.js", "/page.js", "/korvane2.wasm"};
+    for (const char* network : {"off", "on"}) {
+        SCOPED_TRACE(std::string("a phone's network ") + network);
+        page->command("forget");
+        page->command("http on");
+        page->command("fresh on");
+        page->command(std::string("phone ") + network);
+        page->command("load");
+        expect_menu();
+        // "PATH asked A came C", in milliseconds, in the order asked
+        struct Request {
+            double asked = -1, came = -1;
+        };
+        std::map<std::string, Request> requests;
+        for (const std::string& line : page->command("waterfall")) {
+            char path[256];
+            Request r;
+            if (std::sscanf(line.c_str(), "%255s asked %lf came %lf", path, &r.asked, &r.came) >= 2 &&
+                requests.count(path) == 0) {
+                requests[path] = r;
+            }
+        }
+        double first_came = 1e9;
+        for (const char* file : needed) {
+            ASSERT_EQ(requests.count(file), 1u) << file << " never asked for";
+            if (requests[file].came >= 0) first_came = std::min(first_came, requests[file].came);
+        }
+        if (std::string(network) == "on") {
+            for (const char* file : needed) {
+                EXPECT_LT(requests[file].asked, first_came) << file << " asked for at " << requests[file].asked
+                                                            << " ms, once a file had come at " << first_came << " ms";
+            }
+        }
+        const Lines cached = kept_site();
+        ASSERT_GT(cached.size(), 1u);
+        const Lines asked = page->command("downloads");
+        for (const std::string& line : asked) {
+            EXPECT_TRUE(std::regex_match(line, std::regex("/[^ ]* 1"))) << line;
+            EXPECT_NE(line, "/index.html 1") << "index.html again, after the site's address";
+        }
+        for (std::size_t i = 1; i < cached.size(); ++i) {
+            const std::string path = cached[i] == "index.html" ? "/" : "/" + cached[i];
+            EXPECT_NE(std::find(asked.begin(), asked.end(), path + " 1"), asked.end()) << path << " never downloaded";
+        }
+        EXPECT_EQ(page->command("problems"), Lines{});
     }
 }
 
