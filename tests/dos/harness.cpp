@@ -378,71 +378,103 @@ bool guard_untouched() {
 
 }  // namespace
 
-int main() {
-    const auto* tail = reinterpret_cast<const char*>(0x80);  // the command tail, in the harness's own PSP
-    for (int i = 1; i <= tail[0]; ++i) {
-        switch (tail[i]) {
-            case ':': {  // the rest is the program's
-                const int length = tail[0] - i;
-                child_tail[0] = static_cast<char>(length);
-                freestanding::copy(child_tail + 1, tail + i + 1, static_cast<std::size_t>(length));
-                child_tail[1 + length] = 0x0D;
-                i = tail[0];
-                break;
-            }
-            case 'P':  // four hexadecimal digits follow, taken here: none of them is read as a mode
-                memory_left = 0;
-                for (int digit = 0; digit < 4 && i < tail[0]; ++digit) {
-                    const char c = tail[++i];
-                    memory_left = static_cast<std::uint16_t>(memory_left * 16 + (c <= '9' ? c - '0' : c - 'A' + 10));
-                }
-                exact_memory = true;
-                break;
-            case 'S':
-                serve_lines = 1;
-                break;
-            case 'L':
-                fifty_rows = true;
-                break;
-            case 'I':
-                close(dos::standard_input);
-                break;
-            case 'M':
-                memory_left = 0x500;
-                break;
-            case 'N':
-                memory_left = 0x800;
-                break;
-            case 'F':
-                disk_full = 1;
-                break;
-            case 'K':
-                serve_keys = 1;
-                break;
-            case 'C':
-                ctrl_c_in_pause = 1;
-                break;
-            case 'A': {
-                constexpr char yellow_on_blue[] = "\x1b[1;33;44m";
-                write_all(dos::standard_output, yellow_on_blue, sizeof yellow_on_blue - 1);
-                break;
-            }
-            case 'R': {
-                close(create("READONLY.TXT"));
-                const std::uint16_t read_only = open_for_reading("READONLY.TXT");
-                duplicate_onto(read_only, dos::standard_output);
-                close(read_only);
-                break;
-            }
-            default:  // a blank between the letters
-                break;
+namespace {
+
+// The harness's command line, in its own PSP: a length, then the text.
+const char* const command_tail = reinterpret_cast<const char*>(0x80);
+
+// The rest of the command line, after a ':', becomes the program's.
+void give_the_program(const char* rest, int length) {
+    child_tail[0] = static_cast<char>(length);
+    freestanding::copy(child_tail + 1, rest, static_cast<std::size_t>(length));
+    child_tail[1 + length] = 0x0D;
+}
+
+// P's four hexadecimal digits, from the command line after the P at `at`; returns where the last one is.
+int take_memory_left(int at) {
+    memory_left = 0;
+    for (int digit = 0; digit < 4 && at < command_tail[0]; ++digit) {
+        const char c = command_tail[++at];
+        memory_left = static_cast<std::uint16_t>(memory_left * 16 + (c <= '9' ? c - '0' : c - 'A' + 10));
+    }
+    exact_memory = true;
+    return at;
+}
+
+// R: the standard output a file open for reading only.
+void output_to_a_read_only_file() {
+    close(create("READONLY.TXT"));
+    const std::uint16_t read_only = open_for_reading("READONLY.TXT");
+    duplicate_onto(read_only, dos::standard_output);
+    close(read_only);
+}
+
+// A: ANSI's colour yellow on blue, set through DOS.
+void set_ansi_colour() {
+    constexpr char yellow_on_blue[] = "\x1b[1;33;44m";
+    write_all(dos::standard_output, yellow_on_blue, sizeof yellow_on_blue - 1);
+}
+
+// A letter of the command line, with no argument of its own.
+void take_mode(char letter) {
+    switch (letter) {
+        case 'S':
+            serve_lines = 1;
+            break;
+        case 'L':
+            fifty_rows = true;
+            break;
+        case 'I':
+            close(dos::standard_input);
+            break;
+        case 'M':
+            memory_left = 0x500;
+            break;
+        case 'N':
+            memory_left = 0x800;
+            break;
+        case 'F':
+            disk_full = 1;
+            break;
+        case 'K':
+            serve_keys = 1;
+            break;
+        case 'C':
+            ctrl_c_in_pause = 1;
+            break;
+        case 'A':
+            set_ansi_colour();
+            break;
+        case 'R':
+            output_to_a_read_only_file();
+            break;
+        default:  // a blank between the letters
+            break;
+    }
+}
+
+void read_command_line() {
+    for (int i = 1; i <= command_tail[0]; ++i) {
+        if (command_tail[i] == ':') {
+            give_the_program(command_tail + i + 1, command_tail[0] - i);
+            return;
+        }
+        if (command_tail[i] == 'P') {  // its four digits are taken here: none of them is read as a mode
+            i = take_memory_left(i);
+        } else {
+            take_mode(command_tail[i]);
         }
     }
+}
+
+void standard_error_to_err_txt() {
     const std::uint16_t err = create("ERR.TXT");
     duplicate_onto(err, dos::standard_error);
     close(err);
+}
 
-    // Keep 64 KiB of the memory DOS gave the harness, and give the rest to the program.
+// Keeps 64 KiB of the memory DOS gave the harness, and gives the rest to the program, or as much as M, N or P say.
+void leave_memory_for_the_program() {
     dos::Registers shrink;
     shrink.ax = 0x4A00;
     shrink.bx = 0x1000;
@@ -452,30 +484,41 @@ int main() {
     } else if (memory_left != 0) {  // take all the free memory but that much, which the program then gets
         allocate(static_cast<std::uint16_t>(largest_free_block() - memory_left));
     }
+}
 
-    if (serve_keys) load_keys();
-    if (serve_lines) {
-        screens = create("SCREENS.DAT");
-        if (fifty_rows) {
-            dos::Registers font;  // the 8x8 font: 50 rows of 80 columns on VGA
-            font.ax = 0x1112;
-            bios::int10(font);
-        }
-        columns = bios::columns();
-        rows = static_cast<std::uint16_t>(bios::last_row() + 1);
-        cursor_offset = bios::cursor_offset();
-        if (columns * rows * 2 > largest_screen) dos::terminate(2);
-        screen_bytes = static_cast<std::uint16_t>(columns * rows * 2);
-        pause_cells = static_cast<std::uint16_t>(columns * rows);
-        fill_far(text_screen, 0x1E00 | '#', pause_cells);
-        get_vector(0x1C, &old1c[0], &old1c[1]);
-        set_vector(0x1C, dos::offset_of(reinterpret_cast<const void*>(&hook1c)), code_segment());
-        get_vector(0x10, &old10[0], &old10[1]);
-        set_vector(0x10, dos::offset_of(reinterpret_cast<const void*>(&hook10)), code_segment());
+// S: SCREENS.DAT created, the text mode's size taken (VGA's 50 rows first, with L), the screen filled with '#' in
+// yellow on blue, and the timer tick and the video BIOS hooked.
+void prepare_the_screen() {
+    screens = create("SCREENS.DAT");
+    if (fifty_rows) {
+        dos::Registers font;  // the 8x8 font: 50 rows of 80 columns on VGA
+        font.ax = 0x1112;
+        bios::int10(font);
     }
-    get_vector(0x21, &old21[0], &old21[1]);
-    set_vector(0x21, dos::offset_of(reinterpret_cast<const void*>(&hook21)), code_segment());
+    columns = bios::columns();
+    rows = static_cast<std::uint16_t>(bios::last_row() + 1);
+    cursor_offset = bios::cursor_offset();
+    if (columns * rows * 2 > largest_screen) dos::terminate(2);
+    screen_bytes = static_cast<std::uint16_t>(columns * rows * 2);
+    pause_cells = static_cast<std::uint16_t>(columns * rows);
+    fill_far(text_screen, 0x1E00 | '#', pause_cells);
+    get_vector(0x1C, &old1c[0], &old1c[1]);
+    set_vector(0x1C, dos::offset_of(reinterpret_cast<const void*>(&hook1c)), code_segment());
+    get_vector(0x10, &old10[0], &old10[1]);
+    set_vector(0x10, dos::offset_of(reinterpret_cast<const void*>(&hook10)), code_segment());
+}
 
+// S: the hooks given back, and the last screens recorded: the pause's, if one was seen, and the end's.
+void record_the_last_screens() {
+    set_vector(0x1C, old1c[0], old1c[1]);
+    set_vector(0x10, old10[0], old10[1]);
+    if (pause_seen) record_screen('P', pause_screen, pause_cursor);
+    record_screen_now('E');
+}
+
+// EXEC of the program with the harness's environment, its command tail and its two file control blocks, on
+// memory filled with a pattern. Returns DOS's error, 0 when the program ran.
+std::uint16_t run_the_program() {
     const std::uint16_t cs = code_segment();
     exec_block[0] = 0;  // the harness's environment
     exec_block[1] = dos::offset_of(child_tail);
@@ -485,19 +528,19 @@ int main() {
     exec_block[5] = 0x6C;
     exec_block[6] = cs;
     dirty_free_memory();
-    const std::uint16_t failed = exec_program();
-    const std::uint32_t end_tick = bios::ticks();
+    return exec_program();
+}
 
-    set_vector(0x21, old21[0], old21[1]);
-    if (serve_lines) {
-        set_vector(0x1C, old1c[0], old1c[1]);
-        set_vector(0x10, old10[0], old10[1]);
-        if (pause_seen) record_screen('P', pause_screen, pause_cursor);
-        record_screen_now('E');
-    }
-    const bool keys_left = bios::keys_waiting();
-    const int next_colour = colour_of_next_write();
+// What the harness saw, taken right after the program's end.
+struct Seen {
+    std::uint16_t exec_error;
+    std::uint32_t end_tick;
+    bool keys_left;
+    int next_colour;
+};
 
+// STATUS.TXT, one line of names and numbers.
+void write_status(const Seen& seen) {
     dos::Registers status;  // function 4Dh: the program's status in AL, how it ended in AH (0 normally)
     status.ax = 0x4D00;
     dos::int21(status);
@@ -508,27 +551,49 @@ int main() {
 
     char line[224];
     char* end = dos::put_text("exec ", line);
-    end = dos::put_number(failed, end);
+    end = dos::put_number(seen.exec_error, end);
     end = dos::put_number(status.ax & 0xFF, dos::put_text(" status ", end));
     end = dos::put_number(status.ax >> 8, dos::put_text(" ending ", end));
     end = dos::put_number(escapes, dos::put_text(" escapes ", end));
     end = dos::put_number(break_handlers, dos::put_text(" break_handlers ", end));
     end = dos::put_number(seekable ? (std::uint32_t{where.dx} << 16) | where.ax : 0,
                           dos::put_text(" input_offset ", end));
-    end = dos::put_number(input_given ? end_tick - input_tick : 0xFFFF, dos::put_text(" after_input_ticks ", end));
-    end = dos::put_number(ctrl_c_given ? end_tick - ctrl_c_tick : 0xFFFF, dos::put_text(" after_ctrl_c_ticks ", end));
+    end = dos::put_number(input_given ? seen.end_tick - input_tick : 0xFFFF, dos::put_text(" after_input_ticks ", end));
+    end = dos::put_number(ctrl_c_given ? seen.end_tick - ctrl_c_tick : 0xFFFF,
+                          dos::put_text(" after_ctrl_c_ticks ", end));
     end = dos::put_number(bells, dos::put_text(" bells ", end));
     end = dos::put_number(clears >= 2 ? last_clear_tick - clear_tick_before_last : 0xFFFF,
                           dos::put_text(" between_the_last_clears_ticks ", end));
     end = dos::put_number(keys_ran_out, dos::put_text(" keys_ran_out ", end));
-    end = dos::put_number(keys_left, dos::put_text(" keys_left ", end));
-    end = dos::put_number(static_cast<std::uint32_t>(next_colour), dos::put_text(" next_colour ", end));
+    end = dos::put_number(seen.keys_left, dos::put_text(" keys_left ", end));
+    end = dos::put_number(static_cast<std::uint32_t>(seen.next_colour), dos::put_text(" next_colour ", end));
     end = dos::put_number(program_paragraphs, dos::put_text(" memory ", end));
     if (exact_memory) end = dos::put_number(guard_untouched(), dos::put_text(" guard_untouched ", end));
     end = dos::put_text("\r\n", end);
     const std::uint16_t file = create("STATUS.TXT");
     write_all(file, line, static_cast<std::uint16_t>(end - line));
     close(file);
+}
+
+}  // namespace
+
+int main() {
+    read_command_line();
+    standard_error_to_err_txt();
+    leave_memory_for_the_program();
+    if (serve_keys) load_keys();
+    if (serve_lines) prepare_the_screen();
+    get_vector(0x21, &old21[0], &old21[1]);
+    set_vector(0x21, dos::offset_of(reinterpret_cast<const void*>(&hook21)), code_segment());
+
+    Seen seen{};
+    seen.exec_error = run_the_program();
+    seen.end_tick = bios::ticks();
+    set_vector(0x21, old21[0], old21[1]);
+    if (serve_lines) record_the_last_screens();
+    seen.keys_left = bios::keys_waiting();
+    seen.next_colour = colour_of_next_write();
+    write_status(seen);
     dos::terminate(0);
 }
 
