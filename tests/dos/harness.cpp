@@ -18,17 +18,22 @@
 // - with K as well, the standard input is the console (the batch file redirects none), and the keys the program
 //   reads through DOS's function 08h come from KEYS.TXT, one at a time into the BIOS's keyboard buffer, as typed
 //   (03h as Ctrl-C, 2E03h), each once the buffer is empty; a 0 byte there and the byte after it are one extended
-//   key (an arrow, a function key), typed as the keyboard gives it, character 0 and that scan code. A screen is
-//   recorded before each key, and a program that asks for one after the last gets a Ctrl-C;
+//   key (an arrow, a function key), typed as the keyboard gives it, character 0 and that scan code (Ctrl-Break
+//   0000h, the extended key of scan code 0). The keys after a Ctrl-C or a Ctrl-Break are typed right behind it,
+//   as keys typed ahead. A screen is recorded before each key, and a program that asks for one after the last
+//   gets a Ctrl-C;
 // - with C, a Ctrl-C goes into the keyboard buffer 5 timer ticks after the last input given, as if typed during
-//   the pause before the end;
+//   the pause before the end; with D, 9 ticks after the program's start, as if typed during a long run; with B
+//   as well, the key is Ctrl-Break's (0000h, as the BIOS gives it) instead;
+// - with W, the harness appends the BIOS's count of ticks to TICKS.TXT and ends, running no program, for the
+//   batch file to time a command of its own between two such runs;
 // - with A, ANSI's colour is set to yellow on blue (ESC[1;33;44m, through DOS) before the program starts.
 //
-// STATUS.TXT also gives timer ticks (18.2 a second): from the last input given to the program's end, and from the
-// Ctrl-C given to the end; the keys left in the keyboard buffer; with S, the beeps the program gave through the
-// video BIOS (a BEL by its teletype, as DOS beeps) and the ticks between its last two clears of the screen (those
-// that the banner stands between); and, when the standard output is the console, the colour in
-// which DOS writes a character after the program has ended.
+// STATUS.TXT also gives timer ticks (18.2 a second): from the program's start to its end, from the last input
+// given to the end, from the Ctrl-C given to the end, and with T the TYPE's; the keys left in the keyboard buffer; with
+// S, the beeps the program gave through the video BIOS (a BEL by its teletype, as DOS beeps) and the ticks between its
+// last two clears of the screen (those that the banner stands between); and, when the standard output is the console,
+// the colour in which DOS writes a character after the program has ended.
 //
 // The memory the program gets is filled with a pattern before it starts (DOSBox's would be zeros), so that data
 // the program leaves uninitialised shows.
@@ -177,12 +182,15 @@ std::uint16_t exec_block[7];
 char child_tail[128] = {0, 0x0D};  // a length, the text, a CR
 std::uint16_t exec_ss, exec_sp, exec_error;
 
-// K and C: the keys, the ticks of the last input and of the Ctrl-C given; with C, the ticks still to come before
-// the Ctrl-C is typed, counted down from the last input by the timer tick.
+// K, C and D: the keys, the ticks of the last input and of the Ctrl-C given; with C or D, the ticks still to come
+// before the Ctrl-C is typed, counted down by the timer tick from the tick it was armed at (the last input, or the
+// program's start), and the key it is: Ctrl-C's, or with B Ctrl-Break's.
 std::uint8_t serve_keys = 0, keys_ran_out = 0;
-std::uint8_t ctrl_c_in_pause = 0, ctrl_c_given = 0, input_given = 0, ticks_to_ctrl_c = 0;
-std::uint32_t input_tick = 0, ctrl_c_tick = 0;
-std::uint8_t ctrl_c_after_ticks = 5;
+std::uint8_t ctrl_c_in_pause = 0, ctrl_c_in_run = 0, ctrl_c_given = 0, input_given = 0;
+std::uint8_t ctrl_c_armed = 0, ticks_to_ctrl_c = 0, ctrl_c_after_ticks = 0;
+std::uint32_t input_tick = 0, armed_tick = 0, ctrl_c_tick = 0;
+std::uint16_t interruption_key = 0x2E03;
+constexpr std::uint8_t ticks_after_the_last_input = 5, ticks_after_the_start = 9;
 // With S: the BELs written by the video BIOS's teletype, and the clears (the screen blanked by a scroll), with the
 // BIOS's count of ticks, at that offset of its data area, at the last two.
 std::uint16_t bells = 0, clears = 0;
@@ -260,19 +268,29 @@ std::uint16_t next_key_code() {
     }
 }
 
-void note_input_given() {
-    __asm__ __volatile__("cli");  // the timer tick counts from this tick on
-    input_tick = bios::ticks();
-    ticks_to_ctrl_c = ctrl_c_after_ticks;
-    input_given = 1;
+// The Ctrl-C to be typed that many ticks from now, counted from this tick on.
+void arm_ctrl_c(std::uint8_t ticks) {
+    __asm__ __volatile__("cli");
+    armed_tick = bios::ticks();
+    ctrl_c_after_ticks = ticks;
+    ticks_to_ctrl_c = ticks;
+    ctrl_c_armed = 1;
     __asm__ __volatile__("sti");
+}
+
+void note_input_given() {
+    input_tick = bios::ticks();
+    input_given = 1;
+    if (ctrl_c_in_pause) arm_ctrl_c(ticks_after_the_last_input);
 }
 
 }  // namespace
 
 // A key read by the program (function 08h), when the keyboard buffer is empty: the screen as it waits, then the
-// next key of KEYS.TXT into the buffer, where DOS then finds it. With none left, a Ctrl-C, as a user would end a
-// program that waits for more; after that the program waits, until the deadline.
+// next key of KEYS.TXT into the buffer, where DOS then finds it; a Ctrl-C or a Ctrl-Break (an extended key of
+// scan code 0) with the keys after it right behind, as many as the buffer holds, as keys typed ahead. With none
+// left, a Ctrl-C, as a user would end a program that waits for more; after that the program waits, until the
+// deadline.
 void serve_key() {
     if (bios::keys_waiting()) return;
     if (next_key == key_count) {  // a Ctrl-C, once, to end a program that waits for more
@@ -284,9 +302,11 @@ void serve_key() {
     const std::uint16_t key = next_key_code();
     bios::type_key(key);
     note_input_given();
-    if (key == 0x2E03) {
+    if (key == 0x2E03 || key == 0x0000) {
         ctrl_c_tick = input_tick;
         ctrl_c_given = 1;
+        while (next_key < key_count && bios::type_key(next_key_code())) {
+        }
     }
 }
 
@@ -415,6 +435,24 @@ void set_ansi_colour() {
     write_all(dos::standard_output, yellow_on_blue, sizeof yellow_on_blue - 1);
 }
 
+// W: the BIOS's count of ticks now, a line appended to TICKS.TXT, and no program run: the batch file times a
+// command of its own between two of these.
+[[noreturn]] void note_the_tick() {
+    dos::Registers open;  // function 3D01h: opened for writing, else created
+    open.ax = 0x3D01;
+    open.dx = dos::offset_of("TICKS.TXT");
+    const std::uint16_t file = dos::int21(open) ? create("TICKS.TXT") : open.ax;
+    dos::Registers to_the_end;  // function 4202h
+    to_the_end.ax = 0x4202;
+    to_the_end.bx = file;
+    dos::int21(to_the_end);
+    char line[16];
+    char* end = dos::put_text("\r\n", dos::put_number(bios::ticks(), line));
+    write_all(file, line, static_cast<std::uint16_t>(end - line));
+    close(file);
+    dos::terminate(0);
+}
+
 // A letter of the command line, with no argument of its own.
 void take_mode(char letter) {
     switch (letter) {
@@ -442,6 +480,14 @@ void take_mode(char letter) {
         case 'C':
             ctrl_c_in_pause = 1;
             break;
+        case 'D':
+            ctrl_c_in_run = 1;
+            break;
+        case 'B':
+            interruption_key = 0x0000;
+            break;
+        case 'W':
+            note_the_tick();
         case 'A':
             set_ansi_colour();
             break;
@@ -486,6 +532,11 @@ void leave_memory_for_the_program() {
     }
 }
 
+void hook_the_timer_tick() {
+    get_vector(0x1C, &old1c[0], &old1c[1]);
+    set_vector(0x1C, dos::offset_of(reinterpret_cast<const void*>(&hook1c)), code_segment());
+}
+
 // S: SCREENS.DAT created, the text mode's size taken (VGA's 50 rows first, with L), the screen filled with '#' in
 // yellow on blue, and the timer tick and the video BIOS hooked.
 void prepare_the_screen() {
@@ -502,22 +553,20 @@ void prepare_the_screen() {
     screen_bytes = static_cast<std::uint16_t>(columns * rows * 2);
     pause_cells = static_cast<std::uint16_t>(columns * rows);
     fill_far(text_screen, 0x1E00 | '#', pause_cells);
-    get_vector(0x1C, &old1c[0], &old1c[1]);
-    set_vector(0x1C, dos::offset_of(reinterpret_cast<const void*>(&hook1c)), code_segment());
+    hook_the_timer_tick();
     get_vector(0x10, &old10[0], &old10[1]);
     set_vector(0x10, dos::offset_of(reinterpret_cast<const void*>(&hook10)), code_segment());
 }
 
-// S: the hooks given back, and the last screens recorded: the pause's, if one was seen, and the end's.
+// S: the video BIOS's hook given back, and the last screens recorded: the pause's, if one was seen, and the end's.
 void record_the_last_screens() {
-    set_vector(0x1C, old1c[0], old1c[1]);
     set_vector(0x10, old10[0], old10[1]);
     if (pause_seen) record_screen('P', pause_screen, pause_cursor);
     record_screen_now('E');
 }
 
-// EXEC of the program with the harness's environment, its command tail and its two file control blocks, on
-// memory filled with a pattern. Returns DOS's error, 0 when the program ran.
+// EXEC of the program with the harness's environment, its command tail and the harness's two file control blocks,
+// on memory filled with a pattern. Returns DOS's error, 0 when the program ran.
 std::uint16_t run_the_program() {
     const std::uint16_t cs = code_segment();
     exec_block[0] = 0;  // the harness's environment
@@ -534,7 +583,7 @@ std::uint16_t run_the_program() {
 // What the harness saw, taken right after the program's end.
 struct Seen {
     std::uint16_t exec_error;
-    std::uint32_t end_tick;
+    std::uint32_t start_tick, end_tick;
     bool keys_left;
     int next_colour;
 };
@@ -549,7 +598,7 @@ void write_status(const Seen& seen) {
     where.bx = dos::standard_input;
     const bool seekable = !dos::int21(where);
 
-    char line[224];
+    char line[400];  // the 16 names, 231 characters with the blanks and the line end, and 10 digits a number
     char* end = dos::put_text("exec ", line);
     end = dos::put_number(seen.exec_error, end);
     end = dos::put_number(status.ax & 0xFF, dos::put_text(" status ", end));
@@ -568,6 +617,7 @@ void write_status(const Seen& seen) {
     end = dos::put_number(seen.keys_left, dos::put_text(" keys_left ", end));
     end = dos::put_number(static_cast<std::uint32_t>(seen.next_colour), dos::put_text(" next_colour ", end));
     end = dos::put_number(program_paragraphs, dos::put_text(" memory ", end));
+    end = dos::put_number(seen.end_tick - seen.start_tick, dos::put_text(" run_ticks ", end));
     if (exact_memory) end = dos::put_number(guard_untouched(), dos::put_text(" guard_untouched ", end));
     end = dos::put_text("\r\n", end);
     const std::uint16_t file = create("STATUS.TXT");
@@ -582,14 +632,21 @@ int main() {
     standard_error_to_err_txt();
     leave_memory_for_the_program();
     if (serve_keys) load_keys();
-    if (serve_lines) prepare_the_screen();
+    if (serve_lines) {
+        prepare_the_screen();
+    } else if (ctrl_c_in_run) {
+        hook_the_timer_tick();
+    }
     get_vector(0x21, &old21[0], &old21[1]);
     set_vector(0x21, dos::offset_of(reinterpret_cast<const void*>(&hook21)), code_segment());
 
     Seen seen{};
+    seen.start_tick = bios::ticks();
+    if (ctrl_c_in_run) arm_ctrl_c(ticks_after_the_start);
     seen.exec_error = run_the_program();
     seen.end_tick = bios::ticks();
     set_vector(0x21, old21[0], old21[1]);
+    if (serve_lines || ctrl_c_in_run) set_vector(0x1C, old1c[0], old1c[1]);
     if (serve_lines) record_the_last_screens();
     seen.keys_left = bios::keys_waiting();
     seen.next_colour = colour_of_next_write();
@@ -758,27 +815,26 @@ hook21:
 .Lchain:
     ljmpw *%cs:old21
 
-# The timer tick: whenever the screen is not blank, a copy of it and of the cursor; with C, 5 ticks after the last
-# input, a Ctrl-C into the keyboard buffer, through the keyboard BIOS. No DOS call in here.
+# The timer tick: whenever the screen is not blank, a copy of it and of the cursor; with C or D, once the ticks
+# armed have passed, the Ctrl-C (or Ctrl-Break) into the keyboard buffer, through the keyboard BIOS. No DOS call
+# in here.
     .globl hook1c
 hook1c:
     pushal
     pushw %ds
     pushw %es
-    cmpb $0, %cs:ctrl_c_in_pause
-    je .Lscreen
-    cmpb $0, %cs:input_given
+    cmpb $0, %cs:ctrl_c_armed
     je .Lscreen
     cmpb $0, %cs:ctrl_c_given
     jne .Lscreen
     decb %cs:ticks_to_ctrl_c
     jnz .Lscreen
     movzbl %cs:ctrl_c_after_ticks, %eax
-    addl %cs:input_tick, %eax
+    addl %cs:armed_tick, %eax
     movl %eax, %cs:ctrl_c_tick
     movb $1, %cs:ctrl_c_given
     movw $0x0500, %ax
-    movw $0x2E03, %cx
+    movw %cs:interruption_key, %cx
     int $0x16
 .Lscreen:
     movw %cs, %ax
