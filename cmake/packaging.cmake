@@ -144,12 +144,14 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build/" "/out/" "__pyc
 include(CPack)
 
 # The download for Linux on one CPU (cmake/linux_tarball.cmake), made with every build of a static program that
-# asks for it: the presets linux-x86_64-musl, linux-aarch64 and linux-armhf do.
+# asks for it: the presets linux-x86_64-musl, linux-aarch64, linux-armhf and linux-armv6 do.
 option(KORVANE2_LINUX_TARBALL "Make korvane2-VERSION-linux-ARCH.tar.gz from the (static) program" OFF)
 if(KORVANE2_LINUX_TARBALL)
   set(linux_arch ${CMAKE_SYSTEM_PROCESSOR})
-  if(linux_arch MATCHES "^arm")
-    set(linux_arch armhf)  # Debian's name for 32-bit ARM with hardware floating point, as the cross compiler builds
+  if(linux_arch STREQUAL "armv7l")
+    set(linux_arch armhf)  # Debian's name for 32-bit ARM with hardware floating point, ARMv7 as its libraries are
+  elseif(linux_arch STREQUAL "armv6l")
+    set(linux_arch armv6)  # every 32-bit ARM with a floating-point unit, from the ARMv6 of a Raspberry Pi 1 on
   endif()
   set(KORVANE2_LINUX_TARBALL_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${linux_arch})
   add_custom_command(OUTPUT ${KORVANE2_LINUX_TARBALL_NAME}.tar.gz

@@ -60,6 +60,14 @@
   }
 
   // The page's scripts that did not come (the network failed while the page loaded): fetched again, in order.
+  // The terminal is an ES module, which the page imports (it was fetched with the page, through its preload);
+  // the program's script is a classic one, which defines korvane2.
+  let Terminal = null;
+  function terminal(again) {
+    return import(again ? './xterm.js?again=' + Date.now() : './xterm.js').then(function (module) {
+      Terminal = module.Terminal;
+    }, function () {});
+  }
   function scripts() {
     const missing = [];
     if (typeof Terminal !== 'function') missing.push('xterm.js');
@@ -68,9 +76,11 @@
   }
   function loadScripts(names, done) {
     if (names.length === 0) return done();
+    const next = function () { loadScripts(names.slice(1), done); };
+    if (names[0] === 'xterm.js') return terminal(true).then(next);
     const script = document.createElement('script');
     script.src = names[0] + '?again=' + Date.now();
-    script.onload = function () { loadScripts(names.slice(1), done); };
+    script.onload = next;
     script.onerror = function () { done(); };
     document.body.appendChild(script);
   }
@@ -297,5 +307,5 @@
     started();
   }
 
-  start();
+  terminal(false).then(start);
 })();

@@ -194,7 +194,6 @@ void expect_screen(const DosScreen& screen, char kind, const std::vector<std::st
     }
 }
 
-const int prompt_row = static_cast<int>(menu_lines.size()) - 1;
 const int prompt_column = static_cast<int>(prompt.size());
 
 TEST(DosScreens, EachAnswerAboveTheMenuOnAScreenCleared) {
@@ -206,19 +205,19 @@ TEST(DosScreens, EachAnswerAboveTheMenuOnAScreenCleared) {
     ASSERT_EQ(run.screens.size(), 6u);
     {
         SCOPED_TRACE("the first screen");
-        expect_screen(run.screens[0], 'R', rows_of(menu_lines), prompt_column, prompt_row);
+        expect_screen(run.screens[0], 'R', rows_of(menu_lines), prompt_column, menu_prompt_row);
     }
     {
         SCOPED_TRACE("a report");
-        expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, prompt_row + 1);
+        expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, menu_prompt_row + 1);
     }
     {
         SCOPED_TRACE("the speed error");
-        expect_screen(run.screens[2], 'R', menu_below(bad_speed), prompt_column, prompt_row + 2);
+        expect_screen(run.screens[2], 'R', menu_below(bad_speed), prompt_column, menu_prompt_row + 2);
     }
     {
         SCOPED_TRACE("the letter error");
-        expect_screen(run.screens[3], 'R', menu_below(bad_letter), prompt_column, prompt_row + 2);
+        expect_screen(run.screens[3], 'R', menu_below(bad_letter), prompt_column, menu_prompt_row + 2);
     }
     {
         SCOPED_TRACE("the banner, during the pause");
@@ -236,7 +235,7 @@ TEST(DosScreens, EndOfTheInputEndsOnABlankScreenToo) {
     const DosOutcome run = run_in_dosbox("112.345b\n", screens);
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.screens.size(), 4u);
-    expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, prompt_row + 1);
+    expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, menu_prompt_row + 1);
     expect_screen(run.screens[2], 'P', rows_of({line_of(banner)}), 0, 1);
     expect_screen(run.screens[3], 'E', rows_of({}), 0, 0);
 }
@@ -257,8 +256,8 @@ TEST(DosScreens, FiftyRowTextModeIsClearedWhole) {
         ASSERT_EQ(screen.columns, 80);
         ASSERT_EQ(screen.height, 50);
     }
-    expect_screen(run.screens[0], 'R', rows_of_50(rows_of(menu_lines)), prompt_column, prompt_row);
-    expect_screen(run.screens[1], 'R', rows_of_50(menu_below(bristol_112)), prompt_column, prompt_row + 1);
+    expect_screen(run.screens[0], 'R', rows_of_50(rows_of(menu_lines)), prompt_column, menu_prompt_row);
+    expect_screen(run.screens[1], 'R', rows_of_50(menu_below(bristol_112)), prompt_column, menu_prompt_row + 1);
     expect_screen(run.screens[2], 'P', rows_of_50(rows_of({line_of(banner)})), 0, 1);
     expect_screen(run.screens[3], 'E', rows_of_50({}), 0, 0);
 }
@@ -289,8 +288,7 @@ TEST(DosScreens, NoClearWithoutTheConsole) {
 // The pause before the end, on the screen, at DOSBox's default speed for a real-mode program (3,000 cycles a
 // millisecond), as fast as DOSBox runs, and on a PC faster than DOSBox, where the million calls take less than the
 // moment; at the end of the input as after q. The banner stands on the screen for a moment by the BIOS clock, as
-// the harness measures it from the clear before the banner to the last clear: 0.5 to 1 s, 10 to 19 ticks (18.2 a
-// second).
+// the harness measures it in ticks from the clear before the banner to the last clear.
 TEST(DosPause, TheBannerStandsOnTheScreenForAMomentAtEverySpeed) {
     const struct {
         const char* name;
@@ -310,9 +308,9 @@ TEST(DosPause, TheBannerStandsOnTheScreenForAMomentAtEverySpeed) {
             ASSERT_EQ(run.screens.size(), 3u);
             expect_screen(run.screens[1], 'P', rows_of({line_of(banner)}), 0, 1);
             expect_screen(run.screens[2], 'E', rows_of({}), 0, 0);
-            EXPECT_GE(run.between_the_last_clears_ticks, 10);
-            EXPECT_LE(run.between_the_last_clears_ticks, 19);
-            EXPECT_LE(run.after_input_ticks, 20);
+            EXPECT_GE(run.between_the_last_clears_ticks, banner_shortest_ticks);
+            EXPECT_LE(run.between_the_last_clears_ticks, banner_longest_ticks);
+            EXPECT_LE(run.after_input_ticks, banner_longest_ticks + 1);
             std::printf("%s: the banner %d ticks between the clears, %d ticks after the last input\n", name.c_str(),
                         run.between_the_last_clears_ticks, run.after_input_ticks);
         }
@@ -411,7 +409,7 @@ TEST(DosCtrlC, EndsTheProgramAtOnceOnABlankScreen) {
         EXPECT_EQ(run.escapes, 0);
         EXPECT_EQ(run.break_handlers, 0);
         ASSERT_GE(run.screens.size(), 2u);
-        expect_screen(run.screens.front(), 'R', rows_of(menu_lines), prompt_column, prompt_row);
+        expect_screen(run.screens.front(), 'R', rows_of(menu_lines), prompt_column, menu_prompt_row);
         expect_screen(run.screens.back(), 'E', rows_of({}), 0, 0);
         bool banner_shown = false;  // the tick's last copy of a screen that was not blank, if any
         for (const DosScreen& screen : run.screens) banner_shown |= screen.rows() == rows_of({line_of(banner)});
@@ -491,18 +489,18 @@ TEST(DosConsoleInput, KeysAreEchoedAndEditedAsDosDoes) {
     EXPECT_EQ(run.status, 0);
     const auto typed = [](const std::string& text) {
         std::vector<std::string> rows = rows_of(menu_lines);
-        rows[static_cast<std::size_t>(prompt_row)] = prompt + text;
+        rows[static_cast<std::size_t>(menu_prompt_row)] = prompt + text;
         return rows_of(rows);
     };
-    const int row = prompt_row + 1;  // of the second line's prompt
+    const int row = menu_prompt_row + 1;  // of the second line's prompt
     const auto answered = [row](const std::string& text) {
         std::vector<std::string> rows = menu_below(bristol_112);
         rows[static_cast<std::size_t>(row)] = prompt + text;
         return rows_of(rows);
     };
     ASSERT_EQ(run.screens.size(), 28u);  // one before each of the 26 keys, the pause, the end
-    expect_screen(run.screens[7], 'R', typed("112.34x"), prompt_column + 7, prompt_row);
-    expect_screen(run.screens[8], 'R', typed("112.34"), prompt_column + 6, prompt_row);
+    expect_screen(run.screens[7], 'R', typed("112.34x"), prompt_column + 7, menu_prompt_row);
+    expect_screen(run.screens[8], 'R', typed("112.34"), prompt_column + 6, menu_prompt_row);
     expect_screen(run.screens[11], 'R', menu_below(bristol_112), prompt_column, row);
     expect_screen(run.screens[21], 'R', answered("1234567890"), 0, row + 1);
     expect_screen(run.screens[22], 'R', answered("123456789"), 79, row);
@@ -632,8 +630,8 @@ TEST(DosColours, TheUsersColourIsKeptAndGivenBack) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.escapes, 0);
         ASSERT_EQ(run.screens.size(), 4u);
-        expect_screen(run.screens[0], 'R', rows_of(menu_lines), prompt_column, prompt_row);
-        expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, prompt_row + 1);
+        expect_screen(run.screens[0], 'R', rows_of(menu_lines), prompt_column, menu_prompt_row);
+        expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, menu_prompt_row + 1);
         expect_screen(run.screens[2], 'P', rows_of({line_of(banner)}), 0, 1);
         expect_screen(run.screens[3], 'E', rows_of({}), 0, 0, colour);
         EXPECT_EQ(run.next_colour, colour);
