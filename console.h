@@ -24,7 +24,8 @@
 //
 // A read error on the standard input or a failed write to the standard output ends the process with a one-line
 // message on the standard error and status 1. On MS-DOS, a Ctrl-C typed at the console, which DOSBox hands the
-// program as a key, ends it at once on a blank screen with status 3 (Ctrl-C is character 3).
+// program as a key, ends it at once on a blank screen with status 3 (Ctrl-C is character 3), as one typed during a
+// redirected run or the pause does, what was printed before it written out.
 #ifndef KORVANE2_CONSOLE_H
 #define KORVANE2_CONSOLE_H
 
