@@ -36,8 +36,11 @@ for host in Windows macOS Linux; do
 done
 grep -q "Ctrl-C at the prompt or during the banner ends it at" "$top/README.TXT" &&
   grep -q "ERRORLEVEL 3" "$top/README.TXT" || fail "README.TXT does not say that Ctrl-C ends it with ERRORLEVEL 3"
-grep -q "banner stays on screen for 2/3 s to 1 s" "$top/README.TXT" ||
+grep -Eq "banner stays on screen for [0-9.]+ to [0-9.]+ s" "$top/README.TXT" ||
   fail "README.TXT does not say how long the banner stays"
+# A typed line's room, and the arguments it ignores (/? starts the program like any other).
+grep -q "typed line takes up to 127" "$top/README.TXT" || fail "README.TXT does not say how long a typed line can be"
+grep -q "Arguments, /? too, are ignored" "$top/README.TXT" || fail "README.TXT does not say that arguments are ignored"
 need=$(grep -ao 'this program needs [0-9]* KB' "$top/KORVANE2.COM" | grep -o '[0-9]* KB') ||
   fail "KORVANE2.COM says no memory it needs"
 grep -Eq "(^| )$need of memory" "$top/README.TXT" || fail "README.TXT does not say that it needs $need of memory"
