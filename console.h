@@ -161,8 +161,8 @@ inline int console_scanf(std::type_identity_t<ConsoleScanFormat<Arguments...>> f
 // lasted a second, however many calls are left (on MS-DOS one call costs about 60 instructions, and DOSBox as
 // installed runs 3 million a second: a million calls would freeze the screen for 20 seconds), and the clear
 // after it waits until it has lasted 0.7 s (a million calls take a hundredth of that on a current PC). Into a
-// pipe or a file the calls alone are the pause, and it is never over by the clock; on MS-DOS it is, whatever the
-// output. A Ctrl-C typed meanwhile on MS-DOS ends the program, as one typed at its prompt does.
+// pipe or a file the calls alone are the pause, and it is never over by the clock; on MS-DOS, where they are
+// slow, it is over at once. A Ctrl-C typed meanwhile on MS-DOS ends the program, as one typed at its prompt does.
 bool console_pause_over();
 
 #endif

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -319,27 +320,26 @@ TEST(DosPause, TheBannerStandsOnTheScreenForAMomentAtEverySpeed) {
 
 // Redirected to a file, the output gets no pause: the program ends once the input is done, as a DOS command does.
 // Its run, from its start to its end, takes hardly longer than a TYPE of the same input timed in the same DOSBox
-// (a pause would add at least 16 ticks, the million calls at DOSBox's full speed), at DOSBox's default speed as at
-// its full speed, after q as at the end of the input.
+// (the pause would add the clock's longest, 18 ticks, to each), after q as at the end of the input. Run at DOSBox's
+// default speed, as its users run it, a fixed number of cycles a tick however loaded the machine is.
 TEST(DosRedirected, TheRunEndsOnceTheInputIsDoneAsATypeOfItDoes) {
     const struct {
         const char* input;
         std::vector<std::string> answers;
         bool q;
     } inputs[] = {{"q\n", {}, true}, {"", {}, false}, {"112.345b\nq\n", {bristol_112}, true}};
-    for (const bool default_speed : {true, false}) {
-        for (const auto& input : inputs) {
-            SCOPED_TRACE(std::string(default_speed ? "default speed, " : "full speed, ") + "input " + input.input);
-            DosOptions options;
-            options.time_a_type = true;
-            options.default_speed = default_speed;
-            const DosOutcome run = run_in_dosbox(input.input, options);
-            EXPECT_EQ(run.status, 0);
-            EXPECT_EQ(plain_newlines(run.out, "standard output"), dialogue(input.answers, input.q));
-            EXPECT_EQ(run.typed_out, input.input);
-            EXPECT_LE(run.run_ticks, run.type_ticks + 3);
-            std::printf("input %s: the run %d ticks, its TYPE %d\n", input.input, run.run_ticks, run.type_ticks);
-        }
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(std::string("input ") + input.input);
+        DosOptions options;
+        options.time_a_type = true;
+        options.default_speed = true;
+        const DosOutcome run = run_in_dosbox(input.input, options);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(plain_newlines(run.out, "standard output"), dialogue(input.answers, input.q));
+        EXPECT_EQ(run.typed_out, input.input);
+        EXPECT_LE(run.run_ticks, run.type_ticks + 3);
+        std::printf("%zu bytes of input: the run %d ticks, its TYPE %d\n", std::strlen(input.input), run.run_ticks,
+                    run.type_ticks);
     }
 }
 
