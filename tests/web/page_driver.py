@@ -102,6 +102,9 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   cached [names]       the name of the service worker's cache, then the site's files it holds, once the
                        worker controls the page; with "names", the names of its caches alone, which it leaves as
                        they are (opening a cache that the worker has just dropped would make it anew)
+  worker               once the page's worker has been asked for and is no longer installing: "active" or "no
+                       worker" (none installed: a first install that failed), then the names of the caches
+                       kept, one a line behind "cache " (looked at without waiting for a worker to be ready)
   drop                 drops every cache the service worker keeps, as the next build's worker does once it has taken
                        over, then has the page fetch a file of the site through the worker: "fetched" when it came
   manifest             the web app manifest as the browser read it, its errors, and what keeps the page from
@@ -494,6 +497,15 @@ CACHED = """((namesAlone) => navigator.serviceWorker.ready.then(async registrati
   }
   return answer;
 }))(%s)"""
+
+# In the page: whether a worker is installed, once it is done installing, and the caches kept; null until then.
+WORKER = """(async () => {
+  // A registration with no worker yet is fetching its script or installing it; one whose first install failed
+  // is gone.
+  const registration = await navigator.serviceWorker.getRegistration();
+  if (registration !== undefined && registration.active === null && registration.waiting === null) return null;
+  return [registration === undefined ? 'no worker' : 'active', ...(await caches.keys()).map(name => 'cache ' + name)];
+})()"""
 
 DROP = """navigator.serviceWorker.ready.then(async () => {
   for (const name of await caches.keys()) await caches.delete(name);
@@ -906,6 +918,9 @@ def main():
                 browser.evaluate("navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => true)")
             elif command == "cached":
                 answer = browser.evaluate(CACHED % json.dumps(argument == "names"))
+            elif command == "worker":
+                until(lambda: "/service-worker.js" in Quiet.asked, "request of the service worker")
+                answer = until(lambda: browser.evaluate(WORKER), "worker done installing")
             elif command == "compare":
                 answer = cached_against(browser, argument)
             elif command == "http":  # the browser's own cache: "on", "off" (as the tests have it) or "clear"

@@ -36,6 +36,35 @@ std::string read_file(const fs::path& path) {
     return text.str();
 }
 
+// The next build, in `folder`: this build's site with page.js and index.html changed, and its worker written by
+// the build's own script from the next build's files.
+bool next_build(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(KORVANE2_SITE_DIR, folder, fs::copy_options::recursive);
+    for (const char* changed : {"page.js", "index.html"}) {
+        std::ofstream(folder / changed, std::ios::app)
+            << (std::string(changed) == "page.js" ? "// the next build\n" : "<!-- the next build -->\n");
+    }
+    std::smatch files;
+    const std::string worker = read_file(fs::path(KORVANE2_SITE_DIR) / "service-worker.js");
+    if (!std::regex_search(worker, files, std::regex("const files = \\[([^\\]]*)\\]"))) {
+        ADD_FAILURE() << "no list of files in the worker";
+        return false;
+    }
+    const std::string list =
+        std::regex_replace(std::regex_replace(files[1].str(), std::regex("'"), ""), std::regex(", "), ";");
+    const std::string command = std::string("'") + CMAKE_PATH + "' -DTEMPLATE='" + KORVANE2_SOURCE_DIR +
+                                "/web/service-worker.js' -DOUTPUT='" + (folder / "service-worker.js").string() +
+                                "' -DVERSION=" + KORVANE2_VERSION + " -DSITE='" + folder.string() +
+                                "' '-DFILES=" + list + "' -P '" + KORVANE2_SOURCE_DIR + "/cmake/web_worker.cmake'";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << command;
+        return false;
+    }
+    return true;
+}
+
 // One browser for every test, started by the first and closed after the last.
 Page* browser = nullptr;
 
@@ -194,25 +223,7 @@ TEST_F(Visit, TheSitesOwnAddressOpensOffline) {
 // the browser still holds under the same names; and the page runs from them.
 TEST_F(Visit, ANewBuildKeepsNoFileOfTheBuildBefore) {
     const fs::path next = fs::path(KORVANE2_SCRATCH_DIR) / "next-build";
-    fs::remove_all(next);
-    fs::create_directories(next);
-    fs::copy(KORVANE2_SITE_DIR, next, fs::copy_options::recursive);
-    for (const char* changed : {"page.js", "index.html"}) {
-        std::ofstream(next / changed, std::ios::app)
-            << (std::string(changed) == "page.js" ? "// the next build\n" : "<!-- the next build -->\n");
-    }
-    // The next build's worker, written by the build's own script from the next build's files.
-    std::smatch files;
-    const std::string worker = read_file(fs::path(KORVANE2_SITE_DIR) / "service-worker.js");
-    ASSERT_TRUE(std::regex_search(worker, files, std::regex("const files = \\[([^\\]]*)\\]")));
-    const std::string list =
-        std::regex_replace(std::regex_replace(files[1].str(), std::regex("'"), ""), std::regex(", "), ";");
-    const std::string command = std::string("'") + CMAKE_PATH + "' -DTEMPLATE='" + KORVANE2_SOURCE_DIR +
-                                "/web/service-worker.js' -DOUTPUT='" + (next / "service-worker.js").string() +
-                                "' -DVERSION=" + KORVANE2_VERSION + " -DSITE='" + next.string() + "' '-DFILES=" + list +
-                                "' -P '" + KORVANE2_SOURCE_DIR + "/cmake/web_worker.cmake'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
+    ASSERT_TRUE(next_build(next));
     page->command("forget");
     page->command("http on");
     page->command("caching on");
@@ -235,6 +246,29 @@ TEST_F(Visit, ANewBuildKeepsNoFileOfTheBuildBefore) {
     expect_menu();
     enter("112.345b");
     expect_answer(bristol_112);
+}
+
+// A host half-way through an update, its files of two builds: the next build's worker, with one file still the
+// build before's. On a first visit the worker keeps none of the mixed set (its install fails, and no cache is
+// left), and the page runs from the network.
+TEST_F(Visit, AHostHalfWayThroughAnUpdateHasNothingKept) {
+    const fs::path next = fs::path(KORVANE2_SCRATCH_DIR) / "next-build";
+    const fs::path mixed = fs::path(KORVANE2_SCRATCH_DIR) / "mixed-build";
+    ASSERT_TRUE(next_build(next));
+    for (const char* old : {"page.js", "index.html"}) {
+        SCOPED_TRACE(std::string(old) + " of the build before");
+        fs::remove_all(mixed);
+        fs::copy(next, mixed, fs::copy_options::recursive);
+        fs::copy_file(fs::path(KORVANE2_SITE_DIR) / old, mixed / old, fs::copy_options::overwrite_existing);
+        page->command("site " + mixed.string());
+        page->command("forget");
+        page->command("http on");
+        page->command("load");
+        expect_menu();
+        EXPECT_EQ(page->command("worker"), Lines{"no worker"});
+        enter("112.345b");
+        expect_answer(bristol_112);
+    }
 }
 
 // A page that cannot start (here, its policy forbids compiling its WebAssembly) fails its start within the
