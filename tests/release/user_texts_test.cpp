@@ -67,7 +67,7 @@ TEST(UserTexts, EachStatesTheNumberOfTracksTheMenuLists) {
 }
 
 // Every statement of the banner's moment ("the banner stays for X to Y s") lies within what the screen tests
-// hold it to, and none gives it in other words.
+// hold it to, its longest the clock's own, and none gives it in other words.
 TEST(UserTexts, EachStatesTheBannersMomentAsTheScreensShowIt) {
     expect_each_text_states(
         std::regex("banner[^;:()]{0,40}? ([0-9]+(\\.[0-9]+)?) to ([0-9]+(\\.[0-9]+)?) s(econds)?\\b"),
@@ -75,7 +75,7 @@ TEST(UserTexts, EachStatesTheBannersMomentAsTheScreensShowIt) {
             const double shortest = std::stod(stated[1]), longest = std::stod(stated[3]);
             EXPECT_GE(shortest, banner_shortest_seconds) << stated.str();
             EXPECT_LT(shortest, longest) << stated.str();
-            EXPECT_LE(longest, banner_longest_seconds) << stated.str();
+            EXPECT_EQ(longest, banner_longest_seconds_by_the_clock) << stated.str();
         });
     for (const UserText& user_text : user_texts()) {
         for (const char* other_words : {"two thirds", "2/3"}) {
