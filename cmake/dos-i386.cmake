@@ -1,7 +1,8 @@
 # Cross-compiling korvane2 for MS-DOS with clang: a tiny-model .COM program of 16-bit real-mode code for a 386
-# or later, with or without a math coprocessor. There is no C library for this target: the process's start and end, and the few C
-# library functions the code calls, are the project's own (dos/). The headers are those of the i686 cross
-# packages (Debian: g++-i686-linux-gnu); the link is GNU ld with cmake/dos_com.ld.
+# or later, with or without a math coprocessor. There is no C library for this target: the process's start and
+# end, the few C library functions the code calls and its floating-point arithmetic are the project's own
+# (dos/). The headers are those of the i686 cross packages (Debian: g++-i686-linux-gnu); the link is GNU ld
+# with cmake/dos_com.ld.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(KORVANE2_DOS ON)
