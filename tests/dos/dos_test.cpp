@@ -403,7 +403,7 @@ TEST(DosCtrlC, EndsTheProgramAtOnceOnABlankScreen) {
         const DosOutcome run = run_in_dosbox(c.input, options);
         EXPECT_EQ(run.status, 3);
         EXPECT_EQ(run.ending, 0);
-        EXPECT_LE(run.after_ctrl_c_ticks, 18);
+        EXPECT_LE(run.after_ctrl_c_ticks, dos_interruption_longest_ticks);
         EXPECT_EQ(run.keys_left, 0);
         EXPECT_EQ(run.next_colour, 0x07);
         EXPECT_EQ(run.escapes, 0);
@@ -457,7 +457,7 @@ TEST(DosCtrlC, EndsALongRedirectedRunWithNothingWrittenLost) {
         if (c.output == Output::screen) options.output_to = "CON";
         const DosOutcome run = run_in_dosbox(c.input, options);
         EXPECT_EQ(run.status, 3);
-        EXPECT_LE(run.after_ctrl_c_ticks, 18);
+        EXPECT_LE(run.after_ctrl_c_ticks, dos_interruption_longest_ticks);
         EXPECT_EQ(run.keys_left, 0);
         std::printf("%s: ended %d ticks after the Ctrl-C, %d ticks after its start, the input left at %ld\n", c.name,
                     run.after_ctrl_c_ticks, run.run_ticks, run.input_offset);
