@@ -68,7 +68,7 @@ void show_output();
 // them whether the pause is over. Where the output is a screen, the banner stays on it for a moment by the
 // platform's clock, counted from the first ask: the calls end once it has lasted `pause_longest_ms`, where they
 // would take longer, and when they are done the program waits until it has lasted `pause_shortest_ms`. A pipe or
-// a file gets neither: the calls alone are its pause.
+// a file gets neither: the calls alone are its pause, or none where they are slow (DOS's is over at the first ask).
 inline constexpr unsigned pause_shortest_ms = 700, pause_longest_ms = 1000;
 
 // Asked between the empty texts of the pause: whether it has lasted its longest, or the user interrupted it.

@@ -35,12 +35,17 @@ bool input_console() {
 // Windows runs on a thread of its own.
 volatile LONG found_attribute = -1;
 
-// The system's words for an error, kept until the next failure. The buffer holds the longest text FormatMessage
-// gives, 64 KiB; the core cuts it to its message's room.
+// The system's words for an error, kept until the next failure. FormatMessage allocates the text itself: a
+// buffer of the longest text Windows gives (64 KiB) is one that Wine's FormatMessageA refuses (it takes less than
+// 32 KiB), and a smaller one would lose a longer text. The core cuts it to its message's room.
 const char* reason_for(DWORD error) {
-    static char reason[64 * 1024];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                             MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reason, sizeof reason, nullptr);
+    static char* reason = nullptr;
+    if (reason != nullptr) LocalFree(reason);
+    reason = nullptr;
+    DWORD n = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&reason), 0, nullptr);
+    if (n == 0 || reason == nullptr) return "system error";
     while (n > 0 && (reason[n - 1] == '\r' || reason[n - 1] == '\n' || reason[n - 1] == ' ' || reason[n - 1] == '.')) {
         reason[--n] = '\0';
     }

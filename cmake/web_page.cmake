@@ -1,7 +1,8 @@
 # The web page: korvane2 compiled to WebAssembly (korvane2.js, a module whose every instance is a run of the
 # program, and korvane2.wasm), the page that runs it in a terminal (index.html, page.js), and a copy of that
-# terminal, xterm.js, pinned by web/package-lock.json. The site folder holds these
-# files and nothing else, ready for any static host; node runs the same korvane2.js over its standard streams.
+# terminal, xterm.js (its ES module build, the smaller), pinned by web/package-lock.json. The site folder holds
+# these files and nothing else, ready for any static host; node runs the same korvane2.js over its standard
+# streams.
 set(KORVANE2_SITE_DIR ${PROJECT_BINARY_DIR}/site CACHE PATH "The folder the web page is built in")
 set(web ${PROJECT_SOURCE_DIR}/web)
 
@@ -11,8 +12,10 @@ set_target_properties(korvane2 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KORVANE2_SI
 # korvane2, each call a new instance of the module, started at once; node runs one when it runs the file.
 # The page's line editor and what it tells a screen reader come first: the host builds on them.
 set(host_scripts ${web}/line_editor.js ${web}/screen_reader.js ${web}/korvane2_host.js)
+# Of what a page may hand the runtime, it reads only what the host uses (which keeps korvane2.js smaller).
 target_link_options(korvane2 PRIVATE -sASYNCIFY -sENVIRONMENT=web,node -sEXIT_RUNTIME=1 -sFILESYSTEM=0
                                      -sMODULARIZE -sEXPORT_NAME=korvane2
+                                     "-sINCOMING_MODULE_JS_API=['instantiateWasm','wasmBinary','onExit']"
                                      "SHELL:--extern-post-js ${web}/run_under_node.js")
 foreach(script ${host_scripts})
   target_link_options(korvane2 PRIVATE "SHELL:--pre-js ${script}")
@@ -24,21 +27,25 @@ find_program(NPM npm REQUIRED)
 set(npm_dir ${PROJECT_BINARY_DIR}/npm)
 file(MAKE_DIRECTORY ${npm_dir})
 set(xterm ${npm_dir}/node_modules/@xterm/xterm)
-add_custom_command(OUTPUT ${xterm}/lib/xterm.js ${xterm}/css/xterm.css ${xterm}/LICENSE
+add_custom_command(OUTPUT ${xterm}/lib/xterm.mjs ${xterm}/css/xterm.css ${xterm}/LICENSE
                    COMMAND ${CMAKE_COMMAND} -E copy ${web}/package.json ${web}/package-lock.json ${npm_dir}
                    COMMAND ${NPM} ci --ignore-scripts --no-audit --no-fund --loglevel=error
                    WORKING_DIRECTORY ${npm_dir}
                    DEPENDS ${web}/package.json ${web}/package-lock.json
                    COMMENT "Installing the pinned xterm.js" VERBATIM)
+# The terminal's module keeps the name xterm.js, which every host serves as JavaScript (a module must be).
 set(site_files ${KORVANE2_SITE_DIR}/page.js
                ${KORVANE2_SITE_DIR}/korvane2.webmanifest ${KORVANE2_SITE_DIR}/xterm.js
                ${KORVANE2_SITE_DIR}/xterm.css ${KORVANE2_SITE_DIR}/xterm-LICENSE.txt)
 add_custom_command(OUTPUT ${site_files}
-                   COMMAND ${CMAKE_COMMAND} -E copy ${web}/page.js ${web}/korvane2.webmanifest ${KORVANE2_SITE_DIR}
-                   COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/lib/xterm.js ${KORVANE2_SITE_DIR}/xterm.js
+                   COMMAND ${CMAKE_COMMAND} -DINPUT=${web}/page.js -DOUTPUT=${KORVANE2_SITE_DIR}/page.js
+                           -P ${PROJECT_SOURCE_DIR}/cmake/web_script.cmake
+                   COMMAND ${CMAKE_COMMAND} -E copy ${web}/korvane2.webmanifest ${KORVANE2_SITE_DIR}
+                   COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/lib/xterm.mjs ${KORVANE2_SITE_DIR}/xterm.js
                    COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/css/xterm.css ${KORVANE2_SITE_DIR}/xterm.css
                    COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/LICENSE ${KORVANE2_SITE_DIR}/xterm-LICENSE.txt
-                   DEPENDS ${web}/page.js ${web}/korvane2.webmanifest ${xterm}/lib/xterm.js
+                   DEPENDS ${web}/page.js ${PROJECT_SOURCE_DIR}/cmake/web_script.cmake ${web}/korvane2.webmanifest
+                           ${xterm}/lib/xterm.mjs
                            ${xterm}/css/xterm.css ${xterm}/LICENSE
                    COMMENT "Writing the web page" VERBATIM)
 

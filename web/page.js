@@ -86,6 +86,14 @@
   }
 
   // The page's scripts that did not come (the network failed while the page loaded): fetched again, in order.
+  // The terminal is an ES module, which the page imports (it was fetched with the page, through its preload);
+  // the program's script is a classic one, which defines korvane2.
+  let Terminal = null;
+  function terminal(again) {
+    return import(again ? './xterm.js?again=' + Date.now() : './xterm.js').then(function (module) {
+      Terminal = module.Terminal;
+    }, function () {});
+  }
   function scripts() {
     const missing = [];
     if (typeof Terminal !== 'function') missing.push('xterm.js');
@@ -94,9 +102,11 @@
   }
   function loadScripts(names, done) {
     if (names.length === 0) return done();
+    const next = function () { loadScripts(names.slice(1), done); };
+    if (names[0] === 'xterm.js') return terminal(true).then(next);
     const script = document.createElement('script');
     script.src = names[0] + '?again=' + Date.now();
-    script.onload = function () { loadScripts(names.slice(1), done); };
+    script.onload = next;
     script.onerror = function () { done(); };
     document.body.appendChild(script);
   }
@@ -158,8 +168,9 @@
     // the page opened (by the pixel ratio, or in WebKit by the layout narrowed in a window of the same size), the
     // text is the zoom times the fitted size, and never smaller than it was unzoomed. A desktop cannot tell a zoom
     // it opened with from a dense screen: its text is never smaller in device pixels than fitted at a ratio of 1
-    // to a window of that many pixels. The view then follows the cursor. The terminal's size grows in proportion to its font, but for the rounding of
-    // its cells to whole pixels: from the same first size, one step scales it, a few more take it back inside.
+    // to a window of that many pixels. The view then follows the cursor. The terminal's size grows in proportion
+    // to its font, but for the rounding of its cells to whole pixels: from the same first size, one step scales
+    // it, a few more take it back inside.
     const touch = window.matchMedia('(pointer: coarse)');
     const openedRatio = window.devicePixelRatio || 1;
     const opened = {outerWidth: window.outerWidth, innerWidth: window.innerWidth, outerHeight: window.outerHeight,
@@ -417,5 +428,5 @@
     started();
   }
 
-  start();
+  terminal(false).then(start);
 })();

@@ -28,18 +28,12 @@
 
 namespace {
 
-// The exact length of a lap of each track, in the order of the tests' table of tracks.
-const std::uint32_t length_bits[] = {0x3FC74930, 0x3F0FB385, 0x3FC4D14A, 0x3FB42A67, 0x3F837FD8, 0x402135C2, 0x3F89BD38,
-                                     0x3F10EA3A, 0x400146BF, 0x3F8416F0, 0x3F81A858, 0x3F260978, 0x3F831761, 0x40213754,
-                                     0x3F4A9132, 0x3F81C9A7, 0x402157B4, 0x402CEBD1, 0x401B6677};
-static_assert(std::size(tracks) == std::size(length_bits));
-
 // The answer to a speed text at a track: the speed is the text's nearest double rounded to a float; a speed
 // whose figures all stay in range gets its report, any other the speed error.
 std::string answer(const std::string& text, std::size_t track) {
     const auto speed = static_cast<float>(std::strtod(text.c_str(), nullptr));
     if (!(speed > 0.0f)) return bad_speed;
-    const float laps = speed / float_of(length_bits[track]);
+    const float laps = speed / std::strtof(tracks[track].miles, nullptr);
     if (!(laps > 0.0f && laps <= FLT_MAX)) return bad_speed;
     const float seconds = 3600.0f / laps;
     if (!(seconds <= FLT_MAX)) return bad_speed;

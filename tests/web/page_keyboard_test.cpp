@@ -260,7 +260,9 @@ TEST_F(PageKeyboard, AScreenReaderHearsWhatHappenedOnce) {
     ASSERT_FALSE(screen.empty());
     EXPECT_EQ(screen.front(), wide);
     EXPECT_EQ(screen.back(), "Enter SPEED IN MPH and the Track 'LETTER' ( example: 112.345b ):");
-    EXPECT_EQ(screen.size(), 14u);  // the answer, then the menu: 12 lines and the prompt
+    const std::vector<std::string> lines = menu_below(bristol_112);  // an answer of one line, then the menu
+    EXPECT_EQ(screen.size(), lines.size() - static_cast<std::size_t>(std::count(lines.begin(), lines.end(), "")))
+        << "the lines of the screen that are not blank";
 }
 
 // On a phone, where nothing on the screen can be selected by touch, the control below the terminal copies the

@@ -23,8 +23,6 @@ namespace {
 
 const int prompt_end = static_cast<int>(prompt.size());
 constexpr std::size_t columns = 80;
-// The prompt's row on a screen that shows the menu alone.
-constexpr int menu_prompt_row = 18;
 
 // The rows of a blank screen.
 const std::vector<std::string> blank = rows_of({});
