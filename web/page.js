@@ -65,7 +65,6 @@
     status.textContent = 'Loading korvane2…';
     status.className = '';
     status.hidden = false;
-    typingPlace();
   }
 
   retry.addEventListener('click', function () {
