@@ -2,7 +2,7 @@
 # side and the pieces of dos/ in place of a C library; its tests in DOSBox; the archive for DOS.
 add_compile_definitions(KORVANE2_DOS)
 add_executable(korvane2 korvane2.cpp console.cpp console_dos.cpp ${conversion_sources} dos/line_editor.cpp
-                        dos/start.cpp dos/freestanding.cpp)
+                        dos/start.cpp dos/freestanding.cpp dos/soft_float.cpp)
 target_include_directories(korvane2 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 # Each .COM is linked again when its link script changes (the memory it says it needs is worked out there).
 set(KORVANE2_DOS_LINK_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/cmake/dos_com.ld)

@@ -434,15 +434,18 @@ TEST(DosCtrlC, EndsALongRedirectedRunWithNothingWrittenLost) {
     std::string speeds, letters = "112.345b\n";
     for (int i = 0; i < 20000; ++i) speeds += "112.345b\n";
     for (int i = 0; i < 2000; ++i) letters += std::string(79, 'b') + "\n";
+    enum class Output { file, screen_recorded, screen };
     const struct {
         const char* name;
         const std::string& input;
-        bool ctrl_break, on_the_screen;
+        bool ctrl_break;
+        Output output;
     } cases[] = {
-        {"Ctrl-C, speeds into a file", speeds, false, false},
-        {"Ctrl-Break, speeds into a file", speeds, true, false},
-        {"Ctrl-C, letters into a file", letters, false, false},
-        {"Ctrl-C, speeds on the screen", speeds, false, true},
+        {"Ctrl-C, speeds into a file", speeds, false, Output::file},
+        {"Ctrl-Break, speeds into a file", speeds, true, Output::file},
+        {"Ctrl-C, letters into a file", letters, false, Output::file},
+        {"Ctrl-C, speeds on the screen, recorded at each line", speeds, false, Output::screen_recorded},
+        {"Ctrl-C, letters on the screen", letters, false, Output::screen},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -450,18 +453,19 @@ TEST(DosCtrlC, EndsALongRedirectedRunWithNothingWrittenLost) {
         options.ctrl_c_in_run = true;
         options.ctrl_break = c.ctrl_break;
         options.default_speed = true;
-        options.screens = c.on_the_screen;
+        options.screens = c.output == Output::screen_recorded;
+        if (c.output == Output::screen) options.output_to = "CON";
         const DosOutcome run = run_in_dosbox(c.input, options);
         EXPECT_EQ(run.status, 3);
         EXPECT_LE(run.after_ctrl_c_ticks, 18);
         EXPECT_EQ(run.keys_left, 0);
         std::printf("%s: ended %d ticks after the Ctrl-C, %d ticks after its start, the input left at %ld\n", c.name,
                     run.after_ctrl_c_ticks, run.run_ticks, run.input_offset);
-        if (c.on_the_screen) {
+        if (c.output == Output::screen_recorded) {
             ASSERT_FALSE(run.screens.empty());
             expect_screen(run.screens.back(), 'E', rows_of({}), 0, 0);
-            continue;
         }
+        if (c.output != Output::file) continue;
         const std::string out = plain_newlines(run.out, "standard output");
         std::string whole = menu;
         std::size_t answers = 0;

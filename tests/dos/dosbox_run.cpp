@@ -231,9 +231,9 @@ DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
                                                         : " < IN.TXT";
     write_file(scratch / "RUN.BAT",
                "HARNESS" + flags + input_from +
-                   (!options.screens    ? " > OUT.TXT"
-                    : options.output_to ? std::string(" > ") + options.output_to
-                                        : "") +
+                   (options.output_to  ? std::string(" > ") + options.output_to
+                    : !options.screens ? " > OUT.TXT"
+                                       : "") +
                    "\r\n" + (options.time_a_type ? "HARNESS W\r\nTYPE IN.TXT > TYPE.TXT\r\nHARNESS W\r\n" : ""));
     DosOutcome outcome;
     if (!run_dosbox(scratch, options)) return outcome;

@@ -12,9 +12,10 @@
 
 // What the harness is asked to do.
 struct DosOptions {
-    bool screens = false;             // S: the standard output is the screen, recorded at every read, which gets a line
-    bool fifty_rows = false;          // L: with S, the screen in VGA's 80x50 text mode
-    const char* output_to = nullptr;  // with S, the standard output redirected to this file or device instead
+    bool screens = false;     // S: the standard output is the screen, recorded at every read, which gets a line
+    bool fifty_rows = false;  // L: with S, the screen in VGA's 80x50 text mode
+    // The standard output redirected to this file or device instead of OUT.TXT (without S) or the screen (with S).
+    const char* output_to = nullptr;
     const char* input_from = nullptr;  // the standard input redirected from this file or device instead of IN.TXT
     bool read_only_out = false;        // R: the standard output is a file open for reading only
     bool disk_full = false;            // F: every write to the standard output writes nothing

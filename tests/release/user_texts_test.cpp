@@ -67,7 +67,7 @@ TEST(UserTexts, EachStatesTheNumberOfTracksTheMenuLists) {
 }
 
 // Every statement of the banner's moment ("the banner stays for X to Y s") lies within what the screen tests
-// hold it to, and none gives it in other words.
+// hold it to, its longest the clock's own, and none gives it in other words.
 TEST(UserTexts, EachStatesTheBannersMomentAsTheScreensShowIt) {
     expect_each_text_states(
         std::regex("banner[^;:()]{0,40}? ([0-9]+(\\.[0-9]+)?) to ([0-9]+(\\.[0-9]+)?) s(econds)?\\b"),
@@ -75,7 +75,7 @@ TEST(UserTexts, EachStatesTheBannersMomentAsTheScreensShowIt) {
             const double shortest = std::stod(stated[1]), longest = std::stod(stated[3]);
             EXPECT_GE(shortest, banner_shortest_seconds) << stated.str();
             EXPECT_LT(shortest, longest) << stated.str();
-            EXPECT_LE(longest, banner_longest_seconds) << stated.str();
+            EXPECT_EQ(longest, banner_longest_seconds_by_the_clock) << stated.str();
         });
     for (const UserText& user_text : user_texts()) {
         for (const char* other_words : {"two thirds", "2/3"}) {
@@ -84,8 +84,8 @@ TEST(UserTexts, EachStatesTheBannersMomentAsTheScreensShowIt) {
     }
 }
 
-// The manual page's table: a row a track, in the menu's order of the report names, each with its letter and a
-// length.
+// The manual page's table: a row a track, in the menu's order of the report names, each with its letter and
+// the length of its lap.
 TEST(UserTexts, ManualPageListsEveryTrackWithItsLetter) {
     const std::string page = contents(KORVANE2_BUILD_DIR "/korvane2.1");
     const std::string heading = "Letter\tTrack\tMiles a lap\n";
@@ -102,7 +102,7 @@ TEST(UserTexts, ManualPageListsEveryTrackWithItsLetter) {
         ASSERT_LT(listed, std::size(tracks)) << "a row too many: " << line;
         EXPECT_EQ(cells[1].str(), std::string(1, tracks[listed].letter)) << line;
         EXPECT_EQ(cells[2].str(), tracks[listed].name) << line;
-        EXPECT_GT(std::stod(cells[3]), 0.0) << line;
+        EXPECT_EQ(cells[3].str(), tracks[listed].miles) << line;
     }
     EXPECT_EQ(listed, std::size(tracks));
 }

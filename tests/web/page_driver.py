@@ -71,7 +71,8 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        updated (a browser then takes none of its copies as fresh)
   http on|off|clear    the browser's own cache used (as a browser does) or not (as the tests have it), or cleared
   forget               a first visit from here on: no worker, no cache, no storage, and nothing asked for yet
-  downloads            "PATH N": how often the server was asked for each path since "forget"
+  downloads            "PATH N": how often the server sent each path's bytes since "forget" (a browser's check
+                       of a copy it holds, answered "not modified", sends none: it is not a download)
   compare DIR          each file of the worker's caches ("CACHE FILE"), then "same" when it holds the bytes of
                        DIR's file, else "not the bytes of DIR"
   media NAME=VALUE...  the media features the browser reports (forced-colors=active, prefers-color-scheme=dark);
@@ -170,11 +171,13 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
     tampered = {}
     release = threading.Event()
     # Another build's folder served in place of the site's (None: the site's); whether the answers carry caching
-    # headers that let the browser keep them a year; and how often each path was asked for.
+    # headers that let the browser keep them a year; how often each path was asked for, and how often its bytes
+    # were sent.
     site = None
     caching = False
     fresh = False
     asked = {}
+    sent = {}
     asked_lock = threading.Lock()
 
     def do_GET(self):
@@ -209,6 +212,13 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
                 self.answer(re.sub(rb" [0-9a-f]{16}';", b" next-release';", f.read()), "text/javascript")
             return
         super().do_GET()
+
+    def send_response(self, code, message=None):
+        if code == 200:
+            path = self.path.split("?")[0]
+            with self.asked_lock:
+                self.sent[path] = self.sent.get(path, 0) + 1
+        super().send_response(code, message)
 
     def send_header(self, keyword, value):
         if keyword == "Last-Modified" and self.fresh:  # as a host whose files were put there just now
@@ -1054,9 +1064,10 @@ def main():
                 browser.call("Network.clearBrowserCache")
                 with Quiet.asked_lock:
                     Quiet.asked.clear()
-            elif command == "downloads":  # how often each path was asked for since "forget"
+                    Quiet.sent.clear()
+            elif command == "downloads":  # how often each path's bytes were sent since "forget"
                 with Quiet.asked_lock:
-                    answer = ["%s %d" % (path, n) for path, n in sorted(Quiet.asked.items())]
+                    answer = ["%s %d" % (path, n) for path, n in sorted(Quiet.sent.items())]
             elif command == "site":  # "DIR", another build's folder served on the same address, or "as built"
                 Quiet.site = None if argument == "as built" else argument
             elif command == "caching":  # "on": every answer may be kept a year; "off": no caching headers

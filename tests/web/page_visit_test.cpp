@@ -149,9 +149,11 @@ Page* Visit::page = nullptr;
 
 // A first visit downloads each file once: the worker keeps what the page downloaded, from the browser's cache,
 // and fetches only what the page did not need; on a host just updated too, whose files a browser takes as
-// stale at once. On a phone's network, the page's files come in two round trips whatever its weight: the page,
-// then every file the program needs to answer, each asked for before the first of them has come (fetched one
-// after another, each would be a round trip of its own, half a second on that network).
+// stale at once (the worker may then find a copy the browser checks with the host, which sends nothing again:
+// no download). The page and the browser ask for each file once. On a phone's
+// network, the page's files come in two round trips whatever its weight: the page, then every file the program needs to
+// answer, each asked for before the first of them has come (fetched one after another, each would be a round trip of
+// its own, half a second on that network).
 TEST_F(Visit, AFirstVisitDownloadsEachFileOnceAndAsksForWhatTheProgramNeedsAtOnce) {
     const char* needed[] = {"/xterm.css", "/xterm.js", "/korvane2.js", "/page.js", "/korvane2.wasm"};
     for (const char* network : {"off", "on"}) {
@@ -162,7 +164,10 @@ TEST_F(Visit, AFirstVisitDownloadsEachFileOnceAndAsksForWhatTheProgramNeedsAtOnc
         page->command(std::string("phone ") + network);
         page->command("load");
         expect_menu();
-        // "PATH asked A came C", in milliseconds, in the order asked
+        const Lines cached = kept_site();
+        ASSERT_GT(cached.size(), 1u);
+        // What the page and the browser asked for ("PATH asked A came C", in milliseconds, in the order asked;
+        // the worker's own requests are not the page's): each file once.
         struct Request {
             double asked = -1, came = -1;
         };
@@ -170,10 +175,9 @@ TEST_F(Visit, AFirstVisitDownloadsEachFileOnceAndAsksForWhatTheProgramNeedsAtOnc
         for (const std::string& line : page->command("waterfall")) {
             char path[256];
             Request r;
-            if (std::sscanf(line.c_str(), "%255s asked %lf came %lf", path, &r.asked, &r.came) >= 2 &&
-                requests.count(path) == 0) {
-                requests[path] = r;
-            }
+            if (std::sscanf(line.c_str(), "%255s asked %lf came %lf", path, &r.asked, &r.came) < 2) continue;
+            EXPECT_EQ(requests.count(path), 0u) << path << " asked for again, at " << r.asked << " ms";
+            requests.emplace(path, r);
         }
         double first_came = 1e9;
         for (const char* file : needed) {
@@ -186,16 +190,14 @@ TEST_F(Visit, AFirstVisitDownloadsEachFileOnceAndAsksForWhatTheProgramNeedsAtOnc
                                                             << " ms, once a file had come at " << first_came << " ms";
             }
         }
-        const Lines cached = kept_site();
-        ASSERT_GT(cached.size(), 1u);
-        const Lines asked = page->command("downloads");
-        for (const std::string& line : asked) {
+        const Lines sent = page->command("downloads");
+        for (const std::string& line : sent) {
             EXPECT_TRUE(std::regex_match(line, std::regex("/[^ ]* 1"))) << line;
             EXPECT_NE(line, "/index.html 1") << "index.html again, after the site's address";
         }
         for (std::size_t i = 1; i < cached.size(); ++i) {
             const std::string path = cached[i] == "index.html" ? "/" : "/" + cached[i];
-            EXPECT_NE(std::find(asked.begin(), asked.end(), path + " 1"), asked.end()) << path << " never downloaded";
+            EXPECT_NE(std::find(sent.begin(), sent.end(), path + " 1"), sent.end()) << path << " not downloaded once";
         }
         EXPECT_EQ(page->command("problems"), Lines{});
     }
