@@ -302,9 +302,17 @@ int console_scanf_arguments(const char* format, ...) {
 bool console_pause_over() {
     pausing = true;
     if (platform::interrupted()) end_on_interruption();
-    if (platform::pause_timing() == platform::PauseTiming::calls_alone) return false;
-    constexpr std::uint32_t longest = clock_units(platform::pause_longest_ms);
-    return pause_clock.lasted() >= longest;
+    switch (platform::pause_timing()) {
+        case platform::PauseTiming::screen: {
+            constexpr std::uint32_t longest = clock_units(platform::pause_longest_ms);
+            return pause_clock.lasted() >= longest;
+        }
+        case platform::PauseTiming::calls_alone:
+            return false;
+        case platform::PauseTiming::none:
+            break;
+    }
+    return true;
 }
 
 void console_exit(int status) {

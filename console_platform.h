@@ -83,14 +83,14 @@ void show_output();
 // them whether the pause is over; the core keeps its moment by the platform's clock. Where the output is a
 // screen, the banner stays on it for a moment, counted from the first ask: the calls end once it has lasted
 // `pause_longest_ms`, where they would take longer, and when they are done the clear that ends the pause waits
-// until it has lasted `pause_shortest_ms`. A pipe or a file gets neither, the calls alone are its pause, but
-// where a million calls would take too long (DOS: 20 seconds in DOSBox as installed) they end at the longest.
+// until it has lasted `pause_shortest_ms`. A pipe or a file gets neither: the calls alone are its pause, or none
+// where they are slow (DOS's is over at the first ask).
 inline constexpr unsigned pause_shortest_ms = 700, pause_longest_ms = 1000;
 
 enum class PauseTiming {
-    calls_alone,   // no clock
-    longest_only,  // the calls cut at the longest
-    screen,        // the longest and the shortest
+    screen,       // the longest and the shortest by the clock
+    calls_alone,  // no clock
+    none,         // over at the first ask
 };
 
 // How the pause goes by the clock for the output the first clear found.

@@ -2,7 +2,7 @@
 # side and the pieces of dos/ in place of a C library; its tests in DOSBox; the archive for DOS.
 add_compile_definitions(KORVANE2_DOS)
 add_executable(korvane2 korvane2.cpp console.cpp console_dos.cpp ${conversion_sources} dos/line_editor.cpp
-                        dos/start.cpp dos/freestanding.cpp)
+                        dos/start.cpp dos/freestanding.cpp dos/soft_float.cpp)
 target_include_directories(korvane2 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 # The console's constants on DOS (console_platform.h): buffers of 8 KiB, which the one segment has room for, CR LF
 # line ends, and the BIOS clock's 18.2 ticks a second.

@@ -5,6 +5,15 @@ include(GNUInstallDirs)
 # The project's maintainer, for the package, its changelog and its copyright file.
 set(KORVANE2_MAINTAINER "korvane2 developers <developers@korvane2.org>")
 
+# The users' texts state the program's facts as the sources set them: configured again whenever one changes.
+include(cmake/user_text_facts.cmake)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS korvane2.cpp console_platform.h NEWS
+                                                                 cmake/user_text_facts.cmake)
+# Every user's text, as the downloads carry it (but with this system's line ends), for the tests that read them.
+foreach(text README-dos.txt README-windows.txt README-linux.txt)
+  configure_file(doc/${text} user_texts/${text} @ONLY)
+endforeach()
+
 # cmake --install and cpack build what they install and nothing more: not the whole build, the tests with it, as
 # they would by default. The first rule of the installation builds the targets given here.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
@@ -111,7 +120,7 @@ set(CPACK_PACKAGE_VENDOR "the korvane2 developers")
 set(CPACK_PACKAGE_CONTACT "${KORVANE2_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "seconds per lap of a race track from an average speed")
 set(CPACK_PACKAGE_DESCRIPTION "An interactive console utility that works out the time of one lap, in
-seconds with three decimals, of any of 19 built-in NASCAR and IndyCar tracks
+seconds with three decimals, of any of ${KORVANE2_TRACKS} built-in NASCAR and IndyCar tracks
 from an average speed in miles per hour, in exact IEEE 754 single precision.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -157,11 +166,12 @@ if(KORVANE2_LINUX_TARBALL)
   add_custom_command(OUTPUT ${KORVANE2_LINUX_TARBALL_NAME}.tar.gz
                      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:korvane2> -DSTRIP=${CMAKE_STRIP}
                              -DMANUAL=${CMAKE_CURRENT_BINARY_DIR}/korvane2.1
-                             -DREADME=${CMAKE_CURRENT_SOURCE_DIR}/doc/README-linux.txt
+                             -DREADME=${CMAKE_CURRENT_BINARY_DIR}/user_texts/README-linux.txt
                              -DLICENSE=${CMAKE_CURRENT_SOURCE_DIR}/LICENSE -DTOP=${KORVANE2_LINUX_TARBALL_NAME}
                              -DEPOCH=${source_date_epoch} -DOUT=${CMAKE_CURRENT_BINARY_DIR}
                              -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/linux_tarball.cmake
-                     DEPENDS korvane2 ${CMAKE_CURRENT_BINARY_DIR}/korvane2.1 doc/README-linux.txt LICENSE
+                     DEPENDS korvane2 ${CMAKE_CURRENT_BINARY_DIR}/korvane2.1
+                             ${CMAKE_CURRENT_BINARY_DIR}/user_texts/README-linux.txt LICENSE
                              cmake/linux_tarball.cmake
                      COMMENT "Making ${KORVANE2_LINUX_TARBALL_NAME}.tar.gz" VERBATIM)
   add_custom_target(linux_tarball ALL DEPENDS ${KORVANE2_LINUX_TARBALL_NAME}.tar.gz)

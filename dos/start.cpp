@@ -3,34 +3,14 @@
 // instructions, which every PC runs); with less than 64 KiB of memory (the program segment prefix's word at 2 is
 // the segment just past it), puts the stack at the top of that memory and checks that it holds the program's
 // data and 8 KiB of stack (__stack_size), or says how much memory it needs (cmake/dos_com.ld works it out);
-// clears the uninitialised data, which DOS leaves as it finds it; checks for a math coprocessor; and runs main.
+// clears the uninitialised data, which DOS leaves as it finds it; and runs main. No math coprocessor is needed:
+// the program's floating-point arithmetic is done in integer instructions (soft_float.h).
 // exit ends the process through DOS with the status.
 #include <cstdlib>
 
 #include "dos.h"
-#include "freestanding.h"
-
-namespace {
-
-void tell(const char* line) {
-    std::uint16_t error;
-    dos::write(dos::standard_error, line, static_cast<std::uint16_t>(freestanding::length(line)), &error);
-}
-
-// fninit on a coprocessor clears its status word; without one, nothing writes the memory that fnstsw names.
-bool has_coprocessor() {
-    volatile std::uint16_t status = 0x5A5A;
-    __asm__ __volatile__("fninit\n\tfnstsw %0" : "+m"(status));
-    return (status & 0xFF) == 0;
-}
-
-}  // namespace
 
 extern "C" [[noreturn]] void dos_start_program() {
-    if (!has_coprocessor()) {
-        tell("korvane2: this program needs a math coprocessor (387 or later)\r\n");
-        dos::terminate(1);
-    }
     // main, which never returns: it ends through exit. A freestanding program's main is an ordinary function,
     // so its symbol is the C++ name of `int main()`; and a call from C++ would be refused (main may not be
     // called), so the call is written out.

@@ -138,10 +138,10 @@ TEST(ConversionsOnDos, EveryAnswerOfOneLongInputIsExact) {
     expect_answers(plain_newlines(run.out, "standard output"), long_dialogue());
 }
 
-// DOSBox runs the x87 on the host's doubles, so it cannot show a fault of precision. The same sources, compiled
-// by the same compiler for the same processor as 32-bit code (tests/dos/x87), run under qemu, whose x87 keeps
-// 80-bit registers as a real one does: a quotient kept unrounded in a register, or a double operation rounded
-// to 64 bits first, shows there.
+// KORVANE2.COM computes without the x87, but the same sources compiled by the same compiler for the same
+// processor as 32-bit code (tests/dos/x87) compute on it, as the builds for 32-bit x86 without SSE2 do. Under
+// qemu, whose x87 keeps 80-bit registers as a real one does (DOSBox's runs on the host's doubles), a quotient
+// kept unrounded in a register, or a double operation rounded to 64 bits first, shows there.
 int run_under_qemu(const char* program, const std::string& input, std::string* out, const char* argument = nullptr) {
     const ScratchFolder scratch;
     const std::string in_path = scratch.path + "/in", out_path = scratch.path + "/out";

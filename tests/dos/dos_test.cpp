@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -284,68 +286,120 @@ TEST(DosScreens, NoClearWithoutTheConsole) {
     }
 }
 
-// The pause before the end, at DOSBox's default speed for a real-mode program (3,000 cycles a millisecond) and as
-// fast as DOSBox runs, at the end of the input as after q. Where the output is the screen, the banner stands on it
-// for a moment by the BIOS clock, as the harness measures it in ticks from the clear before the banner to the last
-// clear. Where it is redirected to a file, no clear comes and no wait is added: the program ends within the
-// pause's longest (and the tick of the last input), its million calls bounded by the clock as on the screen (they
-// take 16 ticks and more at any speed of DOSBox, longer than the shortest pause).
+// The pause before the end, on the screen, at DOSBox's default speed for a real-mode program (3,000 cycles a
+// millisecond), as fast as DOSBox runs, and on a PC faster than DOSBox, where the million calls take less than the
+// moment; at the end of the input as after q. The banner stands on the screen for a moment by the BIOS clock, as
+// the harness measures it in ticks from the clear before the banner to the last clear.
 TEST(DosPause, TheBannerStandsOnTheScreenForAMomentAtEverySpeed) {
-    for (const bool default_speed : {true, false}) {
-        for (const char* output : {"the screen", "OUT.TXT"}) {
-            for (const char* input : {"q\n", ""}) {
-                const std::string name = std::string(default_speed ? "default speed" : "full speed") + ", to " +
-                                         output + (*input ? ", q" : ", no input");
-                SCOPED_TRACE(name);
-                const bool on_screen = output[0] == 't';
-                DosOptions screens;
-                screens.screens = true;
-                screens.default_speed = default_speed;
-                if (!on_screen) screens.output_to = output;
-                const DosOutcome run = run_in_dosbox(input, screens);
-                EXPECT_EQ(run.status, 0);
-                ASSERT_EQ(run.screens.size(), 3u);
-                if (on_screen) {
-                    expect_screen(run.screens[1], 'P', rows_of({line_of(banner)}), 0, 1);
-                    expect_screen(run.screens[2], 'E', rows_of({}), 0, 0);
-                    EXPECT_GE(run.between_the_last_clears_ticks, banner_shortest_ticks);
-                    EXPECT_LE(run.between_the_last_clears_ticks, banner_longest_ticks);
-                } else {
-                    EXPECT_EQ(run.between_the_last_clears_ticks, 65535);
-                }
-                EXPECT_LE(run.after_input_ticks, banner_longest_ticks + 1);
-                std::printf("%s: the banner %d ticks between the clears, %d ticks after the last input\n", name.c_str(),
-                            run.between_the_last_clears_ticks, run.after_input_ticks);
-            }
+    const struct {
+        const char* name;
+        bool default_speed, fast_pc;
+    } speeds[] = {
+        {"default speed", true, false}, {"full speed", false, false}, {"a PC faster than DOSBox", false, true}};
+    for (const auto& speed : speeds) {
+        for (const char* input : {"q\n", ""}) {
+            const std::string name = std::string(speed.name) + (*input ? ", q" : ", no input");
+            SCOPED_TRACE(name);
+            DosOptions screens;
+            screens.screens = true;
+            screens.default_speed = speed.default_speed;
+            screens.fast_pc = speed.fast_pc;
+            const DosOutcome run = run_in_dosbox(input, screens);
+            EXPECT_EQ(run.status, 0);
+            ASSERT_EQ(run.screens.size(), 3u);
+            expect_screen(run.screens[1], 'P', rows_of({line_of(banner)}), 0, 1);
+            expect_screen(run.screens[2], 'E', rows_of({}), 0, 0);
+            EXPECT_GE(run.between_the_last_clears_ticks, banner_shortest_ticks);
+            EXPECT_LE(run.between_the_last_clears_ticks, banner_longest_ticks);
+            EXPECT_LE(run.after_input_ticks, banner_longest_ticks + 1);
+            std::printf("%s: the banner %d ticks between the clears, %d ticks after the last input\n", name.c_str(),
+                        run.between_the_last_clears_ticks, run.after_input_ticks);
         }
     }
 }
 
+// Redirected to a file, the output gets no pause: the program ends once the input is done, as a DOS command does.
+// Its run, from its start to its end, takes hardly longer than a TYPE of the same input timed in the same DOSBox
+// (the pause would add the clock's longest, 18 ticks, to each), after q as at the end of the input. Run at DOSBox's
+// default speed, as its users run it, a fixed number of cycles a tick however loaded the machine is.
+TEST(DosRedirected, TheRunEndsOnceTheInputIsDoneAsATypeOfItDoes) {
+    const struct {
+        const char* input;
+        std::vector<std::string> answers;
+        bool q;
+    } inputs[] = {{"q\n", {}, true}, {"", {}, false}, {"112.345b\nq\n", {bristol_112}, true}};
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(std::string("input ") + input.input);
+        DosOptions options;
+        options.time_a_type = true;
+        options.default_speed = true;
+        const DosOutcome run = run_in_dosbox(input.input, options);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(plain_newlines(run.out, "standard output"), dialogue(input.answers, input.q));
+        EXPECT_EQ(run.typed_out, input.input);
+        EXPECT_LE(run.run_ticks, run.type_ticks + 3);
+        std::printf("%zu bytes of input: the run %d ticks, its TYPE %d\n", std::strlen(input.input), run.run_ticks,
+                    run.type_ticks);
+    }
+}
+
+// The NUL device as the input is the end of the input at once, as DOS's NUL gives it (DOSBox's gives NUL bytes
+// for ever): the menu, the prompt line ended, the banner, status 0; on the screen as into a file.
+TEST(DosRedirected, TheNulDeviceAsTheInputIsTheEndOfTheInput) {
+    DosOptions to_a_file;
+    to_a_file.input_from = "NUL";
+    const DosOutcome run = run_in_dosbox("", to_a_file);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(plain_newlines(run.out, "standard output"), dialogue({}));
+
+    DosOptions on_the_screen = to_a_file;
+    on_the_screen.screens = true;
+    const DosOutcome shown = run_in_dosbox("", on_the_screen);
+    EXPECT_EQ(shown.status, 0);
+    ASSERT_EQ(shown.screens.size(), 2u);
+    expect_screen(shown.screens[0], 'P', rows_of({line_of(banner)}), 0, 1);
+    expect_screen(shown.screens[1], 'E', rows_of({}), 0, 0);
+}
+
 // Ctrl-C ends the program at once, in DOSBox too, where it reaches the program as a typed 03h and int 23h is never
 // called: at the prompt (the standard input the console, keys read one at a time), whatever was typed before it
-// on the line, and during the banner, with the input typed or from a file. The program ends within a second on a
-// blank screen with the cursor at the top-left corner, with status 3, the banner never shown at the prompt, and
-// no key left for DOS's prompt. Run at DOSBox's default speed, as its users run it.
+// on the line, and during the banner, with the input typed or from a file, in the million calls and, on a PC
+// faster than DOSBox, in the wait after them for the rest of the banner's moment. Ctrl-Break during the banner,
+// where the BIOS gives it (the key 0000h; DOSBox delivers none), does the same. The program ends within a second on a
+// blank screen with the cursor at the top-left corner, with status 3, the banner never shown at the prompt, and no key
+// left for DOS's prompt, not even those typed right after the Ctrl-C. Run at DOSBox's default speed, as its users
+// run it, unless on the faster PC.
 TEST(DosCtrlC, EndsTheProgramAtOnceOnABlankScreen) {
     const struct {
         const char* name;
-        const char* keys;  // typed at the console; none: the input from a file
+        std::optional<std::string> keys;  // typed at the console; none: the input from a file
         std::string input;
         bool in_pause;
+        bool fast_pc = false;
+        bool ctrl_break = false;  // in the pause, Ctrl-Break instead of Ctrl-C
     } cases[] = {
         {"at the prompt", "\x03", "", false},
         {"within a line", "112.34\x03", "", false},
         {"after a report", "112.345b\r\x03", "", false},
+        {"with keys typed ahead of it",
+         "112.34\x03"
+         "dir\rq\r",
+         "", false},
         {"during the banner", "q\r", "", true},
-        {"during the banner, the input a file", nullptr, "q\n", true},
+        {"during the banner, the input a file", std::nullopt, "q\n", true},
+        {"during the wait for the banner's moment", "q\r", "", true, true},
+        {"Ctrl-Break during the banner", "q\r", "", true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DosOptions options;
         options.screens = true;
-        if (c.keys != nullptr) options.keys = c.keys;
+        options.keys = c.keys;
         options.ctrl_c_in_pause = c.in_pause;
-        options.default_speed = true;
+        options.ctrl_break = c.ctrl_break;
+        options.default_speed = !c.fast_pc;
+        options.fast_pc = c.fast_pc;
         const DosOutcome run = run_in_dosbox(c.input, options);
         EXPECT_EQ(run.status, 3);
         EXPECT_EQ(run.ending, 0);
@@ -369,6 +423,60 @@ TEST(DosCtrlC, InAFileIsACharacter) {
     EXPECT_EQ(plain_newlines(run.out, "standard output"),
               dialogue({bad_letter, report("Bristol", "1.000", "2020.799")}));
     EXPECT_EQ(run.status, 0);
+}
+
+// Ctrl-C typed during a long redirected input ends the program within a second, with status 3, everything it had
+// written before kept whole (the menu and a run of whole answers, the last one's menu included), and no key left
+// for DOS's prompt; Ctrl-C and Ctrl-Break, the output a file or the screen, lines of a speed and a letter or of
+// letters alone, each of which asks for a whole answer. Run at DOSBox's default speed, where the whole input would
+// take minutes.
+TEST(DosCtrlC, EndsALongRedirectedRunWithNothingWrittenLost) {
+    std::string speeds, letters = "112.345b\n";
+    for (int i = 0; i < 20000; ++i) speeds += "112.345b\n";
+    for (int i = 0; i < 2000; ++i) letters += std::string(79, 'b') + "\n";
+    enum class Output { file, screen_recorded, screen };
+    const struct {
+        const char* name;
+        const std::string& input;
+        bool ctrl_break;
+        Output output;
+    } cases[] = {
+        {"Ctrl-C, speeds into a file", speeds, false, Output::file},
+        {"Ctrl-Break, speeds into a file", speeds, true, Output::file},
+        {"Ctrl-C, letters into a file", letters, false, Output::file},
+        {"Ctrl-C, speeds on the screen, recorded at each line", speeds, false, Output::screen_recorded},
+        {"Ctrl-C, letters on the screen", letters, false, Output::screen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DosOptions options;
+        options.ctrl_c_in_run = true;
+        options.ctrl_break = c.ctrl_break;
+        options.default_speed = true;
+        options.screens = c.output == Output::screen_recorded;
+        if (c.output == Output::screen) options.output_to = "CON";
+        const DosOutcome run = run_in_dosbox(c.input, options);
+        EXPECT_EQ(run.status, 3);
+        EXPECT_LE(run.after_ctrl_c_ticks, 18);
+        EXPECT_EQ(run.keys_left, 0);
+        std::printf("%s: ended %d ticks after the Ctrl-C, %d ticks after its start, the input left at %ld\n", c.name,
+                    run.after_ctrl_c_ticks, run.run_ticks, run.input_offset);
+        if (c.output == Output::screen_recorded) {
+            ASSERT_FALSE(run.screens.empty());
+            expect_screen(run.screens.back(), 'E', rows_of({}), 0, 0);
+        }
+        if (c.output != Output::file) continue;
+        const std::string out = plain_newlines(run.out, "standard output");
+        std::string whole = menu;
+        std::size_t answers = 0;
+        while (whole.size() < out.size()) {
+            whole += after_letter + bristol_112 + menu;
+            ++answers;
+        }
+        EXPECT_EQ(out, whole);
+        EXPECT_GE(answers, 1u);
+        EXPECT_LT(answers, 20000u);
+    }
 }
 
 // A line typed at the console, edited as DOS edits one: each key echoed where the prompt waits, Backspace taking

@@ -139,7 +139,7 @@ TEST(CoreSeam, AnInterruptionEndsTheProgramOnItsLastClearWithStatusThree) {
 // ("on;" or "over;"), then clears the screen and prints the next text, as the program's end does, and the
 // platform tells its waits and clears. On a screen the calls end at the longest and the clear waits out the
 // shortest, reading the clock again after each wait, however short; a pipe or a file waits for nothing and the
-// calls are never over by the clock, or (DOS) only at the longest; a clock that wraps around counts on, and one
+// calls are never over by the clock, or (DOS) over at the first ask; a clock that wraps around counts on, and one
 // that went back counts as a pause that has lasted for ever; a Ctrl-C during the calls or the wait ends the program on
 // the last clear.
 TEST(CoreSeam, ThePauseGoesByThePlatformsClock) {
@@ -159,8 +159,8 @@ TEST(CoreSeam, ThePauseGoesByThePlatformsClock) {
         {"a screen, the clock gone back", screen, {100, 99}, ~0U, ~0U, 0, "^on;over;clear;$"},
         {"a screen, the clock wrapped around", screen, {0xFFFFFFF0, 1, 2}, ~0U, ~0U, 0, "^on;on;over;clear;$"},
         {"a pipe", calls_alone, {100, 100000}, ~0U, ~0U, 0, "^on;on;clear;$"},
-        {"a pipe on DOS", longest_only, {100, 117, 118}, ~0U, ~0U, 0, "^on;on;over;clear;$"},
-        {"a pipe on DOS, no wait", longest_only, {100, 105}, ~0U, ~0U, 0, "^on;on;clear;$"},
+        {"a file on DOS", none, {100}, ~0U, ~0U, 0, "^over;clear;$"},
+        {"a Ctrl-C in a file's pause on DOS", none, {100}, ~0U, 100, 3, "^last clear;$"},
         {"a Ctrl-C during the calls", screen, {100, 101, 102}, ~0U, 101, 3, "^on;last clear;$"},
         {"a Ctrl-C during the wait", screen, {100, 105}, 2, 109, 3, "^on;on;wait 7;wait 5;last clear;$"},
     };

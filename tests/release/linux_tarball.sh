@@ -31,6 +31,27 @@ description=$(file -b "$top/korvane2")
 [[ "$description" == *"$machine"* && "$description" == *"statically linked"* && "$description" == *stripped* &&
    "$description" != *"not stripped"* ]] || fail "korvane2 is $description"
 grep -q "^korvane2 for Linux" "$top/README.txt" || fail "README.txt is not the user's text for Linux"
+expect_within_79_columns README.txt <"$top/README.txt"
+MANWIDTH=80 man -l "$top/korvane2.1" 2>/dev/null | expect_within_79_columns "the manual page at 80 columns"
+# Its lines that keep the program and its manual page make each folder before they copy into it (a cp into a
+# folder that is missing makes a file of its name), and the lines for the user's own folders work as written:
+# afterwards the program is there and man finds its page.
+keeping=$(sed -n '/^    mkdir -p /,/^$/p' "$top/README.txt" | sed 's/^    //')
+[ -n "$keeping" ] || fail "README.txt has no lines that keep the program"
+while read -r command arguments; do
+  case $command in
+    mkdir) made+=" ${arguments#-p }" ;;
+    cp) folder=${arguments##* }
+        [[ " ${made:-} " == *" ${folder%/} "* ]] || fail "README.txt copies into $folder, which no line before makes" ;;
+    "") made= ;;
+  esac
+done <<<"$keeping"
+own=$(sed -n '/^    mkdir -p ~/,/^$/p' "$top/README.txt")
+[ -n "$own" ] || fail "README.txt has no lines that keep the program in the user's own folders"
+mkdir "$scratch/home"
+(cd "$top" && HOME=$scratch/home bash -e -c "$own") || fail "README.txt's lines for the user's own folders failed"
+[ -x "$scratch/home/.local/bin/korvane2" ] || fail "README.txt's lines put no program in ~/.local/bin"
+MANPATH=$scratch/home/.local/share/man man -w korvane2 >/dev/null 2>&1 || fail "man finds no page after README.txt's lines"
 grep -q "korvane2-VERSION-linux-$arch.tar.gz" "$top/README.txt" || fail "README.txt does not say who takes $name"
 grep -q "MIT License" "$top/LICENSE" || fail "LICENSE is not the licence"
 grep -q '^\.TH KORVANE2 1 .*"korvane2 [0-9.]*"' "$top/korvane2.1" || fail "korvane2.1 is not the manual page"

@@ -27,17 +27,17 @@ public:
 
     Screen screen();
     // The screen once it shows the rows and the cursor (-1, -1: none), or the last one seen when it did not
-    // within the deadline.
+    // within the deadline, which fails the test, saying what it waited for.
     Screen wait_for(const std::vector<std::string>& rows, int cursor_x, int cursor_y);
     // What the page says below its terminal (the driver's "status") once its first line begins with `start`, or
-    // what it said at the deadline.
+    // what it said at the deadline, which fails the test.
     std::vector<std::string> status_once(const std::string& start);
     // The same, once it is `expected` whole.
     std::vector<std::string> status_becomes(const std::vector<std::string>& expected);
 
 private:
     template <class Wanted>
-    std::vector<std::string> status_when(const Wanted& wanted);
+    std::vector<std::string> status_when(const Wanted& wanted, const std::string& what);
 
     pid_t pid_ = -1;
     int to_driver_ = -1, from_driver_ = -1;

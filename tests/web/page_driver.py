@@ -64,9 +64,12 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        as another build's, its cache named "... next-release"
   site DIR|as built    from now on the server answers from another build's folder, or the site's own again
   caching on|off       whether every answer carries headers that let the browser keep it a year
+  fresh on|off         whether every answer says its file was changed just now, as on a host that was just
+                       updated (a browser then takes none of its copies as fresh)
   http on|off|clear    the browser's own cache used (as a browser does) or not (as the tests have it), or cleared
   forget               a first visit from here on: no worker, no cache, no storage, and nothing asked for yet
-  downloads            "PATH N": how often the server was asked for each path since "forget"
+  downloads            "PATH N": how often the server sent each path's bytes since "forget" (a browser's check
+                       of a copy it holds, answered "not modified", sends none: it is not a download)
   compare DIR          each file of the worker's caches ("CACHE FILE"), then "same" when it holds the bytes of
                        DIR's file, else "not the bytes of DIR"
   media NAME=VALUE...  the media features the browser reports (forced-colors=active, prefers-color-scheme=dark);
@@ -90,11 +93,19 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   fits                 whether the ends of the menu, the prompt and the cursor lie within the visual viewport,
                        whether the page scrolls sideways, and whether the terminal fills the room in one direction
   listeners            the number of the page's event listeners, once its garbage is collected
+  phone on|off         the browser's network as a phone's: 562 ms round trip, 1.44 Mbit/s down, 675 kbit/s up
+                       (off: as it is)
+  waterfall            each request since the page was last opened, in the order asked: "PATH asked A came C",
+                       the milliseconds after the page's own request at which it was asked for and at which its
+                       answer began to come ("came never" when none did)
   offline / online     stops the server (nothing answers on its port) / starts it again on the same port
   update               has the browser look for a new service worker now, as it does itself now and then
   cached [names]       the name of the service worker's cache, then the site's files it holds, once the
                        worker controls the page; with "names", the names of its caches alone, which it leaves as
                        they are (opening a cache that the worker has just dropped would make it anew)
+  worker               once the page's worker has been asked for and is no longer installing: "active" or "no
+                       worker" (none installed: a first install that failed), then the names of the caches
+                       kept, one a line behind "cache " (looked at without waiting for a worker to be ready)
   drop                 drops every cache the service worker keeps, as the next build's worker does once it has taken
                        over, then has the page fetch a file of the site through the worker: "fetched" when it came
   manifest             the web app manifest as the browser read it, its errors, and what keeps the page from
@@ -147,10 +158,13 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
     tampered = {}
     release = threading.Event()
     # Another build's folder served in place of the site's (None: the site's); whether the answers carry caching
-    # headers that let the browser keep them a year; and how often each path was asked for.
+    # headers that let the browser keep them a year; how often each path was asked for, and how often its bytes
+    # were sent.
     site = None
     caching = False
+    fresh = False
     asked = {}
+    sent = {}
     asked_lock = threading.Lock()
 
     def do_GET(self):
@@ -180,6 +194,18 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
                 self.answer(re.sub(rb" [0-9a-f]{16}';", b" next-release';", f.read()), "text/javascript")
             return
         super().do_GET()
+
+    def send_response(self, code, message=None):
+        if code == 200:
+            path = self.path.split("?")[0]
+            with self.asked_lock:
+                self.sent[path] = self.sent.get(path, 0) + 1
+        super().send_response(code, message)
+
+    def send_header(self, keyword, value):
+        if keyword == "Last-Modified" and self.fresh:  # as a host whose files were put there just now
+            value = self.date_time_string(time.time())
+        super().send_header(keyword, value)
 
     def end_headers(self):
         if self.caching:
@@ -482,6 +508,15 @@ CACHED = """((namesAlone) => navigator.serviceWorker.ready.then(async registrati
   return answer;
 }))(%s)"""
 
+# In the page: whether a worker is installed, once it is done installing, and the caches kept; null until then.
+WORKER = """(async () => {
+  // A registration with no worker yet is fetching its script or installing it; one whose first install failed
+  // is gone.
+  const registration = await navigator.serviceWorker.getRegistration();
+  if (registration !== undefined && registration.active === null && registration.waiting === null) return null;
+  return [registration === undefined ? 'no worker' : 'active', ...(await caches.keys()).map(name => 'cache ' + name)];
+})()"""
+
 DROP = """navigator.serviceWorker.ready.then(async () => {
   for (const name of await caches.keys()) await caches.delete(name);
   if (navigator.serviceWorker.controller === null) return 'no worker controls the page';
@@ -737,6 +772,31 @@ def delivery(order, text):
     return [typed(ways[i % len(ways)], c) for i, c in enumerate(text)]
 
 
+# A phone's network, as DevTools emulates it: the round trip added to every request, and bytes a second.
+PHONE = {"offline": False, "latency": 562, "downloadThroughput": 1.44e6 / 8, "uploadThroughput": 0.675e6 / 8}
+
+
+def waterfall(browser, address):
+    """Each request of the site since the page was opened: "PATH asked A came C", in milliseconds after the
+    first request, in the order they were asked."""
+    asked, came = {}, {}
+    for event in browser.events:
+        params = event.get("params", {})
+        if event["method"] == "Network.requestWillBeSent" and params["request"]["url"].startswith(address):
+            asked.setdefault(params["requestId"], (params["timestamp"], params["request"]["url"]))
+        elif event["method"] == "Network.responseReceived":
+            came.setdefault(params["requestId"], params["timestamp"])
+    if not asked:
+        return []
+    first = min(at for at, _ in asked.values())
+    answer = []
+    for request, (at, url) in sorted(asked.items(), key=lambda item: item[1][0]):
+        path = "/" + url[len(address):].split("?")[0]
+        answer.append("%s asked %.0f came %s" % (path, (at - first) * 1000, "never" if request not in came else
+                                                 "%.0f" % ((came[request] - first) * 1000)))
+    return answer
+
+
 def problems(browser):
     found = []
     for event in browser.events:
@@ -855,10 +915,22 @@ def main():
             elif command == "online":
                 if server is None:
                     server = serve(site, port)
+            elif command == "phone":
+                if argument == "on":
+                    browser.call("Network.emulateNetworkConditions", **PHONE)
+                else:
+                    browser.call("Network.emulateNetworkConditions", offline=False, latency=0,
+                                 downloadThroughput=-1, uploadThroughput=-1)
+            elif command == "waterfall":
+                browser.evaluate("true")  # the events sent before its answer come in first
+                answer = waterfall(browser, address)
             elif command == "update":
                 browser.evaluate("navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => true)")
             elif command == "cached":
                 answer = browser.evaluate(CACHED % json.dumps(argument == "names"))
+            elif command == "worker":
+                until(lambda: "/service-worker.js" in Quiet.asked, "request of the service worker")
+                answer = until(lambda: browser.evaluate(WORKER), "worker done installing")
             elif command == "compare":
                 answer = cached_against(browser, argument)
             elif command == "http":  # the browser's own cache: "on", "off" (as the tests have it) or "clear"
@@ -872,13 +944,16 @@ def main():
                 browser.call("Network.clearBrowserCache")
                 with Quiet.asked_lock:
                     Quiet.asked.clear()
-            elif command == "downloads":  # how often each path was asked for since "forget"
+                    Quiet.sent.clear()
+            elif command == "downloads":  # how often each path's bytes were sent since "forget"
                 with Quiet.asked_lock:
-                    answer = ["%s %d" % (path, n) for path, n in sorted(Quiet.asked.items())]
+                    answer = ["%s %d" % (path, n) for path, n in sorted(Quiet.sent.items())]
             elif command == "site":  # "DIR", another build's folder served on the same address, or "as built"
                 Quiet.site = None if argument == "as built" else argument
             elif command == "caching":  # "on": every answer may be kept a year; "off": no caching headers
                 Quiet.caching = argument == "on"
+            elif command == "fresh":  # "on": every file changed just now, by its answer's Last-Modified
+                Quiet.fresh = argument == "on"
             elif command == "media":  # NAME=VALUE ... as the browser's settings would have them; "media off"
                 features = [dict(zip(("name", "value"), f.split("=", 1))) for f in argument.split() if f != "off"]
                 browser.call("Emulation.setEmulatedMedia", features=features)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -35,6 +36,35 @@ std::string read_file(const fs::path& path) {
     return text.str();
 }
 
+// The next build, in `folder`: this build's site with page.js and index.html changed, and its worker written by
+// the build's own script from the next build's files.
+bool next_build(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(KORVANE2_SITE_DIR, folder, fs::copy_options::recursive);
+    for (const char* changed : {"page.js", "index.html"}) {
+        std::ofstream(folder / changed, std::ios::app)
+            << (std::string(changed) == "page.js" ? "// the next build\n" : "<!-- the next build -->\n");
+    }
+    std::smatch files;
+    const std::string worker = read_file(fs::path(KORVANE2_SITE_DIR) / "service-worker.js");
+    if (!std::regex_search(worker, files, std::regex("const files = \\[([^\\]]*)\\]"))) {
+        ADD_FAILURE() << "no list of files in the worker";
+        return false;
+    }
+    const std::string list =
+        std::regex_replace(std::regex_replace(files[1].str(), std::regex("'"), ""), std::regex(", "), ";");
+    const std::string command = std::string("'") + CMAKE_PATH + "' -DTEMPLATE='" + KORVANE2_SOURCE_DIR +
+                                "/web/service-worker.js' -DOUTPUT='" + (folder / "service-worker.js").string() +
+                                "' -DVERSION=" + KORVANE2_VERSION + " -DSITE='" + folder.string() +
+                                "' '-DFILES=" + list + "' -P '" + KORVANE2_SOURCE_DIR + "/cmake/web_worker.cmake'";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << command;
+        return false;
+    }
+    return true;
+}
+
 // One browser for every test, started by the first and closed after the last.
 Page* browser = nullptr;
 
@@ -57,8 +87,9 @@ protected:
     // Each test leaves the server and the browser as the next expects them: the site as built, answered
     // without caching headers, the browser's cache off as in the other page tests.
     void TearDown() override {
-        for (const char* line : {"online", "site as built", "caching off", "http off", "media off", "viewport off",
-                                 "serve korvane2.wasm as is", "serve index.html as is", "serve xterm.js as is"}) {
+        for (const char* line :
+             {"online", "site as built", "caching off", "fresh off", "phone off", "http off", "media off",
+              "viewport off", "serve korvane2.wasm as is", "serve index.html as is", "serve xterm.js as is"}) {
             page->command(line);
         }
         page->command("problems");  // the failing requests some of these tests make on purpose
@@ -116,22 +147,58 @@ protected:
 Page* Visit::page = nullptr;
 
 // A first visit downloads each file once: the worker keeps what the page downloaded, from the browser's cache,
-// and fetches only what the page did not need.
-TEST_F(Visit, AFirstVisitDownloadsEachFileOnce) {
-    page->command("forget");
-    page->command("http on");
-    page->command("load");
-    expect_menu();
-    const Lines cached = kept_site();
-    ASSERT_GT(cached.size(), 1u);
-    const Lines asked = page->command("downloads");
-    for (const std::string& line : asked) {
-        EXPECT_TRUE(std::regex_match(line, std::regex("/[^ ]* 1"))) << line;
-        EXPECT_NE(line, "/index.html 1") << "index.html again, after the site's address";
-    }
-    for (std::size_t i = 1; i < cached.size(); ++i) {
-        const std::string path = cached[i] == "index.html" ? "/" : "/" + cached[i];
-        EXPECT_NE(std::find(asked.begin(), asked.end(), path + " 1"), asked.end()) << path << " never downloaded";
+// and fetches only what the page did not need; on a host just updated too, whose files a browser takes as
+// stale at once (the worker may then find a copy the browser checks with the host, which sends nothing again:
+// no download). The page and the browser ask for each file once. On a phone's
+// network, the page's files come in two round trips whatever its weight: the page, then every file the program needs to
+// answer, each asked for before the first of them has come (fetched one after another, each would be a round trip of
+// its own, half a second on that network).
+TEST_F(Visit, AFirstVisitDownloadsEachFileOnceAndAsksForWhatTheProgramNeedsAtOnce) {
+    const char* needed[] = {"/xterm.css", "/xterm.js", "/korvane2.js", "/page.js", "/korvane2.wasm"};
+    for (const char* network : {"off", "on"}) {
+        SCOPED_TRACE(std::string("a phone's network ") + network);
+        page->command("forget");
+        page->command("http on");
+        page->command("fresh on");
+        page->command(std::string("phone ") + network);
+        page->command("load");
+        expect_menu();
+        const Lines cached = kept_site();
+        ASSERT_GT(cached.size(), 1u);
+        // What the page and the browser asked for ("PATH asked A came C", in milliseconds, in the order asked;
+        // the worker's own requests are not the page's): each file once.
+        struct Request {
+            double asked = -1, came = -1;
+        };
+        std::map<std::string, Request> requests;
+        for (const std::string& line : page->command("waterfall")) {
+            char path[256];
+            Request r;
+            if (std::sscanf(line.c_str(), "%255s asked %lf came %lf", path, &r.asked, &r.came) < 2) continue;
+            EXPECT_EQ(requests.count(path), 0u) << path << " asked for again, at " << r.asked << " ms";
+            requests.emplace(path, r);
+        }
+        double first_came = 1e9;
+        for (const char* file : needed) {
+            ASSERT_EQ(requests.count(file), 1u) << file << " never asked for";
+            if (requests[file].came >= 0) first_came = std::min(first_came, requests[file].came);
+        }
+        if (std::string(network) == "on") {
+            for (const char* file : needed) {
+                EXPECT_LT(requests[file].asked, first_came) << file << " asked for at " << requests[file].asked
+                                                            << " ms, once a file had come at " << first_came << " ms";
+            }
+        }
+        const Lines sent = page->command("downloads");
+        for (const std::string& line : sent) {
+            EXPECT_TRUE(std::regex_match(line, std::regex("/[^ ]* 1"))) << line;
+            EXPECT_NE(line, "/index.html 1") << "index.html again, after the site's address";
+        }
+        for (std::size_t i = 1; i < cached.size(); ++i) {
+            const std::string path = cached[i] == "index.html" ? "/" : "/" + cached[i];
+            EXPECT_NE(std::find(sent.begin(), sent.end(), path + " 1"), sent.end()) << path << " not downloaded once";
+        }
+        EXPECT_EQ(page->command("problems"), Lines{});
     }
 }
 
@@ -158,25 +225,7 @@ TEST_F(Visit, TheSitesOwnAddressOpensOffline) {
 // the browser still holds under the same names; and the page runs from them.
 TEST_F(Visit, ANewBuildKeepsNoFileOfTheBuildBefore) {
     const fs::path next = fs::path(KORVANE2_SCRATCH_DIR) / "next-build";
-    fs::remove_all(next);
-    fs::create_directories(next);
-    fs::copy(KORVANE2_SITE_DIR, next, fs::copy_options::recursive);
-    for (const char* changed : {"page.js", "index.html"}) {
-        std::ofstream(next / changed, std::ios::app)
-            << (std::string(changed) == "page.js" ? "// the next build\n" : "<!-- the next build -->\n");
-    }
-    // The next build's worker, written by the build's own script from the next build's files.
-    std::smatch files;
-    const std::string worker = read_file(fs::path(KORVANE2_SITE_DIR) / "service-worker.js");
-    ASSERT_TRUE(std::regex_search(worker, files, std::regex("const files = \\[([^\\]]*)\\]")));
-    const std::string list =
-        std::regex_replace(std::regex_replace(files[1].str(), std::regex("'"), ""), std::regex(", "), ";");
-    const std::string command = std::string("'") + CMAKE_PATH + "' -DTEMPLATE='" + KORVANE2_SOURCE_DIR +
-                                "/web/service-worker.js' -DOUTPUT='" + (next / "service-worker.js").string() +
-                                "' -DVERSION=" + KORVANE2_VERSION + " -DSITE='" + next.string() + "' '-DFILES=" + list +
-                                "' -P '" + KORVANE2_SOURCE_DIR + "/cmake/web_worker.cmake'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
+    ASSERT_TRUE(next_build(next));
     page->command("forget");
     page->command("http on");
     page->command("caching on");
@@ -199,6 +248,29 @@ TEST_F(Visit, ANewBuildKeepsNoFileOfTheBuildBefore) {
     expect_menu();
     enter("112.345b");
     expect_answer(bristol_112);
+}
+
+// A host half-way through an update, its files of two builds: the next build's worker, with one file still the
+// build before's. On a first visit the worker keeps none of the mixed set (its install fails, and no cache is
+// left), and the page runs from the network.
+TEST_F(Visit, AHostHalfWayThroughAnUpdateHasNothingKept) {
+    const fs::path next = fs::path(KORVANE2_SCRATCH_DIR) / "next-build";
+    const fs::path mixed = fs::path(KORVANE2_SCRATCH_DIR) / "mixed-build";
+    ASSERT_TRUE(next_build(next));
+    for (const char* old : {"page.js", "index.html"}) {
+        SCOPED_TRACE(std::string(old) + " of the build before");
+        fs::remove_all(mixed);
+        fs::copy(next, mixed, fs::copy_options::recursive);
+        fs::copy_file(fs::path(KORVANE2_SITE_DIR) / old, mixed / old, fs::copy_options::overwrite_existing);
+        page->command("site " + mixed.string());
+        page->command("forget");
+        page->command("http on");
+        page->command("load");
+        expect_menu();
+        EXPECT_EQ(page->command("worker"), Lines{"no worker"});
+        enter("112.345b");
+        expect_answer(bristol_112);
+    }
 }
 
 // A page that cannot start (here, its policy forbids compiling its WebAssembly) fails its start within the
