@@ -84,8 +84,8 @@ TEST(UserTexts, EachStatesTheBannersMomentAsTheScreensShowIt) {
     }
 }
 
-// The manual page's table: a row a track, in the menu's order of the report names, each with its letter and a
-// length.
+// The manual page's table: a row a track, in the menu's order of the report names, each with its letter and
+// the length of its lap.
 TEST(UserTexts, ManualPageListsEveryTrackWithItsLetter) {
     const std::string page = contents(KORVANE2_BUILD_DIR "/korvane2.1");
     const std::string heading = "Letter\tTrack\tMiles a lap\n";
@@ -102,7 +102,7 @@ TEST(UserTexts, ManualPageListsEveryTrackWithItsLetter) {
         ASSERT_LT(listed, std::size(tracks)) << "a row too many: " << line;
         EXPECT_EQ(cells[1].str(), std::string(1, tracks[listed].letter)) << line;
         EXPECT_EQ(cells[2].str(), tracks[listed].name) << line;
-        EXPECT_GT(std::stod(cells[3]), 0.0) << line;
+        EXPECT_EQ(cells[3].str(), tracks[listed].miles) << line;
     }
     EXPECT_EQ(listed, std::size(tracks));
 }

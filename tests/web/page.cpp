@@ -33,7 +33,8 @@ std::chrono::steady_clock::time_point wait_end(std::string& why) {
         return now;
     }
     if (waited_out >= suite_patience) {
-        why = " (looked once: the suite's waits had run out their deadlines for 30 s already)";
+        why = " (looked once: the suite's waits had run out their deadlines for " +
+              std::to_string(suite_patience.count()) + " s already)";
         return now;
     }
     why = "";
