@@ -664,6 +664,7 @@ TEST_F(Visit, TheAnswerAndThePromptAreInViewAtEverySize) {
         {"844x390-larger", "844 390 3 mobile", "larger"},
         {"844x390-zoomed-200", "844 390 3 mobile", "422 195 6 mobile"},
     };
+    fs::create_directories(KORVANE2_SCRATCH_DIR);
     const std::string bristol = line_of(bristol_112).substr(bristol_112.find('A'));
     // The error line, without the blanks around it
     std::string error = bad_letter.substr(0, bad_letter.find('\n'));
