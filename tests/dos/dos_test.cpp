@@ -273,7 +273,13 @@ TEST(DosScreens, NoClearWithoutTheConsole) {
         elsewhere.output_to = output;
         const DosOutcome run = run_in_dosbox("112.345b\nq\n", elsewhere);
         EXPECT_EQ(run.status, 0);
-        ASSERT_EQ(run.screens.size(), 4u);  // two reads, the pause and the end, each showing what was there before
+        // Two reads and the end, each showing what was there before. A redirected output gets no pause: the
+        // screen the timer tick copies during the run is there when a tick came in so short a run, or not.
+        std::string kinds;
+        for (const DosScreen& screen : run.screens) {
+            if (screen.kind != 'P') kinds += screen.kind;
+        }
+        ASSERT_EQ(kinds, "RRE");
         for (const DosScreen& screen : run.screens) {
             int touched = 0;
             for (std::size_t i = 0; i < screen.cells.size(); i += 2) {
