@@ -38,11 +38,14 @@ set(site_files ${KORVANE2_SITE_DIR}/page.js
                ${KORVANE2_SITE_DIR}/korvane2.webmanifest ${KORVANE2_SITE_DIR}/xterm.js
                ${KORVANE2_SITE_DIR}/xterm.css ${KORVANE2_SITE_DIR}/xterm-LICENSE.txt)
 add_custom_command(OUTPUT ${site_files}
-                   COMMAND ${CMAKE_COMMAND} -E copy ${web}/page.js ${web}/korvane2.webmanifest ${KORVANE2_SITE_DIR}
+                   COMMAND ${CMAKE_COMMAND} -DINPUT=${web}/page.js -DOUTPUT=${KORVANE2_SITE_DIR}/page.js
+                           -P ${PROJECT_SOURCE_DIR}/cmake/web_script.cmake
+                   COMMAND ${CMAKE_COMMAND} -E copy ${web}/korvane2.webmanifest ${KORVANE2_SITE_DIR}
                    COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/lib/xterm.mjs ${KORVANE2_SITE_DIR}/xterm.js
                    COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/css/xterm.css ${KORVANE2_SITE_DIR}/xterm.css
                    COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/LICENSE ${KORVANE2_SITE_DIR}/xterm-LICENSE.txt
-                   DEPENDS ${web}/page.js ${web}/korvane2.webmanifest ${xterm}/lib/xterm.mjs
+                   DEPENDS ${web}/page.js ${PROJECT_SOURCE_DIR}/cmake/web_script.cmake ${web}/korvane2.webmanifest
+                           ${xterm}/lib/xterm.mjs
                            ${xterm}/css/xterm.css ${xterm}/LICENSE
                    COMMENT "Writing the web page" VERBATIM)
 

@@ -328,7 +328,13 @@ TEST(DosScreens, NoClearWithoutTheConsole) {
         elsewhere.output_to = output;
         const DosOutcome run = run_in_dosbox("112.345b\nq\n", elsewhere);
         EXPECT_EQ(run.status, 0);
-        ASSERT_EQ(run.screens.size(), 4u);  // two reads, the pause and the end, each showing what was there before
+        // Two reads and the end, each showing what was there before. A redirected output gets no pause: the
+        // screen the timer tick copies during the run is there when a tick came in so short a run, or not.
+        std::string kinds;
+        for (const DosScreen& screen : run.screens) {
+            if (screen.kind != 'P') kinds += screen.kind;
+        }
+        ASSERT_EQ(kinds, "RRE");
         for (const DosScreen& screen : run.screens) {
             EXPECT_EQ(cells_touched(screen), 0) << "cells touched on the screen recorded as " << screen.kind;
             EXPECT_EQ(screen.cursor_column, run.screens.front().cursor_column);

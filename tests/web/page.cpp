@@ -33,7 +33,8 @@ std::chrono::steady_clock::time_point wait_end(std::string& why) {
         return now;
     }
     if (waited_out >= suite_patience) {
-        why = " (looked once: the suite's waits had run out their deadlines for 30 s already)";
+        why = " (looked once: the suite's waits had run out their deadlines for " +
+              std::to_string(suite_patience.count()) + " s already)";
         return now;
     }
     why = "";
@@ -176,6 +177,22 @@ std::vector<std::string> Page::status_becomes(const std::vector<std::string>& ex
     for (const std::string& line : expected) what += (what.empty() ? "" : " / ") + line;
     return status_when([&expected](const std::vector<std::string>& said) { return said == expected; },
                        "\"" + what + "\"");
+}
+
+Place Page::where(const std::string& text) {
+    Place place;
+    const std::vector<std::string> said = command("where " + text);
+    if (said.size() != 1) return place;
+    place.said = said[0];
+    const std::string words = said[0].substr(std::min(said[0].size(), text.size() + 2));
+    place.shown = words.rfind("not shown", 0) != 0;
+    place.in_view = words.rfind("in view", 0) == 0;
+    const std::size_t numbers = words.find(", ");
+    if (place.shown && numbers != std::string::npos) {
+        std::sscanf(words.c_str() + numbers + 2, "%lf,%lf to %lf,%lf", &place.left, &place.top, &place.right,
+                    &place.bottom);
+    }
+    return place;
 }
 
 Screen Page::wait_for(const std::vector<std::string>& rows, int cursor_x, int cursor_y) {

@@ -672,7 +672,7 @@ TEST_F(WebPageStarting, SaysItIsLoadingUntilTheFirstMenu) {
     page->command("serve korvane2.wasm held");
     page->command("open");
     EXPECT_EQ(status_once("status"), (std::vector<std::string>{"status Loading korvane2…", "terminal shown"}));
-    EXPECT_EQ(page->screen().rows, blank);
+    EXPECT_EQ(page->wait_for(blank, 0, 0).rows, blank);  // the terminal, once the page has made it
     page->command("serve korvane2.wasm as is");
     EXPECT_EQ(page->wait_for(menu_below(""), prompt_end, menu_prompt_row).rows, menu_below(""));
     EXPECT_EQ(status_once("terminal"), std::vector<std::string>{"terminal shown"});
