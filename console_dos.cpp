@@ -25,17 +25,13 @@ namespace {
 
 // DOS's own colour, light grey on black, which every clear but the last leaves.
 constexpr std::uint8_t light_grey_on_black = 0x07;
-constexpr char ctrl_z = 0x1A, tab = 0x09;
+constexpr char tab = 0x09;
 
 // Asked once, at the first clear: whether the standard output is the screen, and the colour that DOS writes text
 // in there (ANSI's, or 07h without ANSI), which the last clear leaves.
 int output_is_console = -1;
 std::uint8_t users_colour = light_grey_on_black;
 bool write_through_bios = false;
-
-// The pause before the end, by the BIOS's count of ticks: a second is 18 of them.
-platform::PauseClock pause_clock;
-constexpr unsigned long long ticks_in(unsigned milliseconds) { return milliseconds * 182ULL / 10000; }
 
 // Asked once, at the first read: the standard input's device information.
 bool input_asked = false;
@@ -53,10 +49,9 @@ bool interruption_typed() {
     return true;
 }
 
-// The input has ended at a Ctrl-Z; read past it were `hidden` bytes, the Ctrl-Z among them, which the core
-// never saw.
-bool ended_at_ctrl_z = false;
-bool at_line_start = true;
+// The input ends at a line that begins with Ctrl-Z; read past it were `hidden` bytes, the Ctrl-Z among them,
+// which the core never saw.
+platform::CtrlZAtLineStart ctrl_z;
 std::size_t hidden = 0;
 
 // DOS's error codes in words.
@@ -118,7 +113,7 @@ const char* write_output(const char* bytes, std::size_t length) {
 }
 
 Read read_input(char* buffer, std::size_t room) {
-    if (ended_at_ctrl_z) return {};
+    if (ctrl_z.ended()) return {};
     if (!input_asked) {
         input_asked = true;
         input_information = dos::device_information(dos::standard_input);
@@ -139,15 +134,9 @@ Read read_input(char* buffer, std::size_t room) {
         if (n < 0) return {.failure = reason_for(error)};
         read.length = static_cast<std::size_t>(n);
     }
-    for (std::size_t i = 0; i < read.length; ++i) {
-        if (buffer[i] == ctrl_z && at_line_start) {
-            ended_at_ctrl_z = true;
-            hidden = read.length - i;
-            return {.length = i};
-        }
-        at_line_start = buffer[i] == '\n';
-    }
-    return read;
+    const std::size_t kept = ctrl_z.before_end(buffer, read.length);
+    hidden = read.length - kept;
+    return {.length = kept};
 }
 
 void clear_screen(bool last) {
@@ -169,22 +158,18 @@ void clear_screen(bool last) {
 
 void show_output() {}  // the screen shows what DOS is given as it comes
 
-// The pause before the end, by the BIOS clock: 18.2 ticks a second, on the screen; its longest bounds it, as a
-// million calls would take 20 seconds in DOSBox as installed. A redirected output gets none: the program ends
-// once the input is done, as a DOS command does. A Ctrl-C waiting in the keyboard buffer interrupts it.
-Pause pause_over() {
-    if (interruption_typed()) return Pause::interrupted;
-    if (output_is_console != 1) return Pause::over;
-    return pause_clock.lasted(bios::ticks()) >= ticks_in(pause_longest_ms) ? Pause::over : Pause::going_on;
-}
+// The pause before the end, on the screen; its longest bounds it, as a million calls would take 20 seconds in
+// DOSBox as installed. A redirected output gets none: the program ends once the input is done, as a DOS command
+// does.
+PauseTiming pause_timing() { return output_is_console == 1 ? PauseTiming::screen : PauseTiming::none; }
 
-Pause wait_out_pause() {
-    if (output_is_console != 1) return Pause::over;
-    while (pause_clock.lasted(bios::ticks()) < ticks_in(pause_shortest_ms)) {
-        if (pause_over() == Pause::interrupted) return Pause::interrupted;
-    }
-    return Pause::over;
-}
+// The BIOS's count of ticks, 18.2 a second.
+std::uint32_t clock_now() { return bios::ticks(); }
+
+void wait_for(std::uint32_t) {}  // no wait here: the core reads the clock again, and asks for a Ctrl-C
+
+// A Ctrl-C waiting in the keyboard buffer interrupts the pause.
+bool interrupted() { return interruption_typed(); }
 
 void finish(std::size_t unread) {
     // A file is given back to the next reader right after the last byte taken, at the Ctrl-Z that ended it if one

@@ -133,7 +133,7 @@ def static_peer(site, folder):
     with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
         page = f.read()
     with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
-        f.write(re.sub(r'(<pre id="first-screen">)[^<]*', r"\1", page))
+        f.write(re.sub(r'(<label id="first-screen">)[^<]*', r"\1", page))
     script = ("function korvane2(run) {\n  run.terminal.write(%s);\n  return Promise.resolve(run);\n}\n"
               % json.dumps(first_screen))
     program_bytes = sum(os.path.getsize(os.path.join(site, n)) for n in program)

@@ -179,6 +179,22 @@ std::vector<std::string> Page::status_becomes(const std::vector<std::string>& ex
                        "\"" + what + "\"");
 }
 
+Place Page::where(const std::string& text) {
+    Place place;
+    const std::vector<std::string> said = command("where " + text);
+    if (said.size() != 1) return place;
+    place.said = said[0];
+    const std::string words = said[0].substr(std::min(said[0].size(), text.size() + 2));
+    place.shown = words.rfind("not shown", 0) != 0;
+    place.in_view = words.rfind("in view", 0) == 0;
+    const std::size_t numbers = words.find(", ");
+    if (place.shown && numbers != std::string::npos) {
+        std::sscanf(words.c_str() + numbers + 2, "%lf,%lf to %lf,%lf", &place.left, &place.top, &place.right,
+                    &place.bottom);
+    }
+    return place;
+}
+
 Screen Page::wait_for(const std::vector<std::string>& rows, int cursor_x, int cursor_y) {
     const auto begun = std::chrono::steady_clock::now();
     std::string why;

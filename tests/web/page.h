@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+// Where the page shows a text (the driver's "where"): its box in CSS pixels, and whether it is in view.
+struct Place {
+    bool shown = false, in_view = false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    std::string said;  // the driver's words, for a failure's message
+};
+
 struct Screen {
     std::vector<std::string> rows;     // 25 rows, each without its trailing blanks
     int cursor_x = -1, cursor_y = -1;  // 0-based; -1 when no cursor is shown
@@ -34,6 +41,8 @@ public:
     std::vector<std::string> status_once(const std::string& start);
     // The same, once it is `expected` whole.
     std::vector<std::string> status_becomes(const std::vector<std::string>& expected);
+    // Where the page shows `text` (in the terminal's rows or its own lines), in view if anywhere.
+    Place where(const std::string& text);
 
 private:
     template <class Wanted>

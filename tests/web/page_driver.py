@@ -32,6 +32,8 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   tap X Y              touches the cell and lifts the finger, as on a phone, and answers once the page has taken
                        the tap's click in
   tapcontrol ID        the same on the page's element of that id, a control below the terminal
+  click ID             clicks the middle of the page's element of that id with the mouse, as a person does (the
+                       element takes the keyboard's focus if it can)
   control ID           the text of the page's element of that id, or "hidden" while it is not shown
   blur                 takes the keyboard focus from whatever has it, to the page itself
   clipboard [TEXT]     the text on the clipboard; with TEXT, puts TEXT there
@@ -57,7 +59,8 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        opens the page afresh past its service worker (from the site folder as a file, or in a
                        browser without WebAssembly) and waits until it is loaded, not for its terminal ("early":
                        until its own first screen is there, its line with the keyboard, its scripts perhaps not)
-  serve FILE HOW       from now on the server answers FILE as it is ("as is"), not at all ("missing", 404),
+  serve FILE HOW       from now on the server answers FILE as it is ("as is"), not at all ("missing", 404;
+                       "missing without a reason", 404 with no reason phrase, as HTTP/2 answers),
                        with bytes that are no WebAssembly ("broken"), only once told "as is" ("held"), by
                        dropping the connection unanswered, as a failed network does ("cut"), for index.html with
                        a policy that forbids compiling WebAssembly ("without wasm"), or, for the service worker,
@@ -74,11 +77,18 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        DIR's file, else "not the bytes of DIR"
   media NAME=VALUE...  the media features the browser reports (forced-colors=active, prefers-color-scheme=dark);
                        "media off" gives its own back
-  contrast             the colours of the terminal's text, cursor and selection, by the system's names where they
-                       are the system's colours
   press TEXT           clicks the page's shown button of that text ("no button TEXT" when there is none)
-  same                 "same page" when no load came since the last press, else "reloaded"
+  same                 "same page" when no load came since the last press or click, else "reloaded"
   text                 "font CSS device PX": the terminal's font size in CSS pixels and the device's
+  where TEXT|TEXT...   for each text, wherever the page shows it (the terminal's rows, the page's own lines), "TEXT:
+                       in view, L,T to R,B" (its box, CSS pixels) when some place of it lies whole within the visual
+                       viewport and every box that clips it, else "TEXT: not in view, L,T to R,B" or "TEXT: not
+                       shown"
+  look X Y N           the pixels painted over the terminal's cells X to X+N-1 of row Y (0-based), as the screen
+                       shows them: "pixels W H", then a line a row of pixels, each pixel six hex digits RRGGBB
+  system               the system's colours as the browser paints them now: "NAME RRGGBB" for Canvas,
+                       CanvasText, Highlight
+  shot FILE            a picture of the window as it is painted, written to FILE (PNG)
   seen [TEXT|TEXT...]  for each text of the terminal whether it can be seen (within the terminal's view and the
                        visual viewport) and whether its row is in view; the cursor's; then "page: fits" when
                        nothing scrolls, and whether the footer is in view
@@ -114,7 +124,7 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        its own script, an inline one, a data: one, another origin's, and eval
 
 KEYS: Enter, Space, Backspace, Delete, Left, Right, Home, End, Tab, ShiftTab, CtrlC, CtrlShiftC, CtrlInsert, CtrlD, CtrlU,
-CtrlW, CtrlV, ShiftInsert, AltB, CtrlBackspace, AltBackspace.
+CtrlW, CtrlV, ShiftInsert, AltB, CtrlBackspace, AltBackspace, PageUp, PageDown, ShiftPageUp, ShiftPageDown.
 
 DELIVERIES, each character of TEXT (an Enter as the same kind of keyboard gives it):
   keys        a key's keydown with its text, then its keyup (a desktop keyboard; Enter the Enter key)
@@ -146,6 +156,9 @@ import tempfile
 import threading
 import time
 import urllib.request
+
+import struct
+import zlib
 
 import websocket
 
@@ -184,6 +197,11 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         if how == "missing":
             self.send_error(404, "File not found")
             return
+        if how == "missing without a reason":
+            self.send_response(404, "")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if how == "broken":
             self.answer(b"\x00asm but nothing of a program", "application/wasm")
             return
@@ -191,7 +209,7 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
             self.release.wait(DEADLINE)
         if how == "next release":
             with open(os.path.join(self.directory, self.path.lstrip("/")), "rb") as f:
-                self.answer(re.sub(rb" [0-9a-f]{16}';", b" next-release';", f.read()), "text/javascript")
+                self.answer(re.sub(rb" [0-9a-f]{16}(['\"]);", rb" next-release\1;", f.read()), "text/javascript")
             return
         super().do_GET()
 
@@ -626,30 +644,128 @@ SEEN = """(async (texts) => {
   return answer;
 })(%s)"""
 
-# In the page: the colours of the terminal's text, its cursor and its selection, by the system's names for them
-# where they are the system's colours (high contrast).
-CONTRAST = """(async () => {
-  await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));
-  const system = colour => {
-    const probe = document.createElement('div');
-    probe.style.cssText = 'forced-color-adjust: none; background-color: ' + colour;
-    document.body.append(probe);
-    const value = getComputedStyle(probe).backgroundColor;
-    probe.remove();
-    return value;
+# In the page: the middle of the element of that id, in the viewport's pixels.
+MIDDLE = """((id) => {
+  const r = document.getElementById(id).getBoundingClientRect();
+  return [r.left + r.width / 2, r.top + r.height / 2];
+})(%s)"""
+
+# In the page: the box of the terminal's cells X to X+N-1 of row Y, in the viewport's pixels, whole pixels within.
+CELLS = """((x, y, n) => {
+  const row = document.querySelectorAll('.xterm-rows > div')[y].getBoundingClientRect();
+  const cell = document.querySelector('.xterm-screen').getBoundingClientRect().width / 80;
+  return [Math.ceil(row.left + cell * x), Math.ceil(row.top), Math.floor(row.left + cell * (x + n)),
+          Math.floor(row.bottom)];
+})(%d, %d, %d)"""
+
+# In the page: the system's colours as painted, each by an element of its own that the browser leaves as it is.
+SYSTEM = """(() => ['Canvas', 'CanvasText', 'Highlight'].map(name => {
+  const probe = document.createElement('div');
+  probe.style.cssText = 'forced-color-adjust: none; color: ' + name;
+  document.body.append(probe);
+  const [r, g, b] = getComputedStyle(probe).color.match(/[0-9.]+/g).map(Number);
+  probe.remove();
+  return name + ' ' + [r, g, b].map(c => Math.round(c).toString(16).padStart(2, '0')).join('');
+}))()"""
+
+# In the page: whether each text is in view wherever the page shows it: the deepest elements that hold it whole,
+# each place of it within the visual viewport and every box around it that clips what overflows.
+WHERE = """((texts) => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))).then(() => {
+  const visual = visualViewport;
+  const plain = s => s.replace(/\u00a0/g, ' ');
+  const clips = element => {
+    const boxes = [{left: visual.offsetLeft, top: visual.offsetTop, right: visual.offsetLeft + visual.width,
+                    bottom: visual.offsetTop + visual.height}];
+    for (let e = element; e !== null && e !== document.documentElement; e = e.parentElement) {
+      const style = getComputedStyle(e);
+      if (style.overflowX !== 'visible' || style.overflowY !== 'visible' || style.clipPath !== 'none') {
+        const r = e.getBoundingClientRect();
+        boxes.push({left: r.left + e.clientLeft, top: r.top + e.clientTop, right: r.left + e.clientLeft + e.clientWidth,
+                    bottom: r.top + e.clientTop + e.clientHeight});
+      }
+    }
+    return boxes;
   };
-  const names = {};
-  // where two are the same, by the name of the page's own colours
-  for (const name of ['HighlightText', 'Highlight', 'CanvasText', 'Canvas']) names[system(name)] = name;
-  const name = value => names[value] || value;
-  const style = element => getComputedStyle(element);
-  const text = document.querySelector('.xterm-rows span');
-  const cursor = document.querySelector('.xterm-rows .xterm-cursor');
-  const selected = document.querySelector('.xterm-selection div');
-  return ['text: ' + name(style(text).color) + ' on ' + name(style(text).backgroundColor),
-          'cursor: ' + (cursor ? name(style(cursor).color) + ' on ' + name(style(cursor).backgroundColor) : 'none'),
-          'selection: ' + (selected && style(selected).opacity > 0 ? name(style(selected).backgroundColor) : 'none')];
-})()"""
+  const within = (r, boxes) => r.width > 0 && boxes.every(b => r.left >= b.left - 0.5 && r.top >= b.top - 0.5 &&
+                                                              r.right <= b.right + 0.5 && r.bottom <= b.bottom + 0.5);
+  return texts.map(text => {
+    const holders = [...document.body.querySelectorAll('*')].filter(e =>
+      plain(e.textContent).includes(text) && ![...e.children].some(c => plain(c.textContent).includes(text)) &&
+      (!e.checkVisibility || e.checkVisibility({opacityProperty: true, visibilityProperty: true})));
+    let outside = null;
+    for (const holder of holders) {
+      const walker = document.createTreeWalker(holder, NodeFilter.SHOW_TEXT);
+      const nodes = [];
+      for (let node; (node = walker.nextNode()) !== null;) nodes.push(node);
+      const whole = plain(nodes.map(n => n.textContent).join(''));
+      const boxes = clips(holder);
+      for (let at = whole.indexOf(text); at >= 0; at = whole.indexOf(text, at + 1)) {
+        const range = document.createRange();
+        const end = at + text.length;
+        for (let i = 0, seen = 0; i < nodes.length; seen += nodes[i].textContent.length, ++i) {
+          const length = nodes[i].textContent.length;
+          if (seen <= at && at < seen + length) range.setStart(nodes[i], at - seen);
+          if (seen < end && end <= seen + length) range.setEnd(nodes[i], end - seen);
+        }
+        const rects = [...range.getClientRects()].filter(r => r.width > 0);
+        const b = range.getBoundingClientRect();
+        const place = [b.left, b.top].map(n => n.toFixed(1)).join(',') + ' to ' +
+                      [b.right, b.bottom].map(n => n.toFixed(1)).join(',');
+        if (rects.length > 0 && rects.every(r => within(r, boxes))) return text + ': in view, ' + place;
+        outside = place;
+      }
+    }
+    return text + ': ' + (outside === null ? 'not shown' : 'not in view, ' + outside);
+  });
+}))(%s)"""
+
+
+def picture(browser, clip):
+    """The pixels of the viewport's part `clip` as painted: width, height and rows of "RRGGBB" texts."""
+    shot = browser.call("Page.captureScreenshot", format="png", clip=clip)
+    return png_pixels(base64.b64decode(shot["data"]))
+
+
+def png_pixels(data):
+    """A PNG's width, height and rows of "RRGGBB" texts (8-bit RGB or RGBA, not interlaced: what browsers make)."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise RuntimeError("the screenshot is no PNG")
+    at, chunks, header = 8, [], None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace != 0:
+        raise RuntimeError("a PNG of a kind this driver does not read: depth %d, colour %d" % (depth, colour))
+    step = 3 if colour == 2 else 4
+    raw = zlib.decompress(b"".join(chunks))
+    stride = width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - step] if i >= step else 0
+            up = previous[i]
+            corner = previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                guess = left + up - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up), (abs(guess - corner), 2, corner))
+                line[i] = (line[i] + near[2]) & 0xFF
+        rows.append(["%02x%02x%02x" % tuple(line[x * step:x * step + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
 
 
 def cached_against(browser, folder):
@@ -846,6 +962,10 @@ def main():
         "AltB": ("b", "KeyB", 66, None, 1),
         "CtrlBackspace": ("Backspace", "Backspace", 8, None, 2),
         "AltBackspace": ("Backspace", "Backspace", 8, None, 1),
+        "PageUp": ("PageUp", "PageUp", 33, None, 0),
+        "PageDown": ("PageDown", "PageDown", 34, None, 0),
+        "ShiftPageUp": ("PageUp", "PageUp", 33, None, 8),
+        "ShiftPageDown": ("PageDown", "PageDown", 34, None, 8),
     }
     try:
         for line in sys.stdin:
@@ -957,8 +1077,6 @@ def main():
             elif command == "media":  # NAME=VALUE ... as the browser's settings would have them; "media off"
                 features = [dict(zip(("name", "value"), f.split("=", 1))) for f in argument.split() if f != "off"]
                 browser.call("Emulation.setEmulatedMedia", features=features)
-            elif command == "contrast":
-                answer = browser.evaluate(CONTRAST)
             elif command == "press":  # the page's button of that text, clicked; "same page" then tells a reload
                 browser.evaluate("window.korvane2Before = true")
                 if not browser.evaluate("(() => { const b = [...document.querySelectorAll('button')].find(b => "
@@ -971,6 +1089,21 @@ def main():
                 answer = [browser.evaluate("(() => { const size = parseFloat(getComputedStyle(document.querySelector("
                                            "'.xterm-rows')).fontSize); return 'font ' + size.toFixed(1) + ' device ' "
                                            "+ (size * devicePixelRatio).toFixed(1); })()")]
+            elif command == "where":  # TEXT|TEXT...: whether each is in view, wherever the page shows it
+                answer = browser.evaluate(WHERE % json.dumps([t for t in argument.split("|") if t]))
+            elif command == "look":  # X Y N: the pixels over those cells
+                x, y, n = (int(a) for a in argument.split())
+                browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+                left, top, right, bottom = browser.evaluate(CELLS % (x, y, n))
+                width, height, pixels = picture(browser, {"x": left, "y": top, "width": right - left,
+                                                          "height": bottom - top, "scale": 1})
+                answer = ["pixels %d %d" % (width, height)] + ["".join(row) for row in pixels]
+            elif command == "system":
+                answer = browser.evaluate(SYSTEM)
+            elif command == "shot":
+                shot = browser.call("Page.captureScreenshot", format="png")
+                with open(argument, "wb") as f:
+                    f.write(base64.b64decode(shot["data"]))
             elif command == "seen":  # TEXT|TEXT...: each text's place, and the page's
                 answer = browser.evaluate(SEEN % json.dumps([t for t in argument.split("|") if t]))
             elif command == "first":  # the first screen the page shows from its own text, line by line behind "|"
@@ -1077,13 +1210,16 @@ def main():
                                            % json.dumps(argument))]
             elif command == "heard":
                 answer = [" ".join(text.split()) for text in browser.evaluate("window.korvane2Heard")]
+            elif command == "click":
+                browser.evaluate("window.korvane2Before = true")
+                x, y = browser.evaluate(MIDDLE % json.dumps(argument))
+                for kind in ("mousePressed", "mouseReleased"):
+                    browser.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
             elif command in ("tap", "tapcontrol"):
                 if command == "tap":
                     x, y = browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
                 else:
-                    x, y = browser.evaluate("(() => { const r = document.getElementById(%s).getBoundingClientRect(); "
-                                            "return [r.left + r.width / 2, r.top + r.height / 2]; })()"
-                                            % json.dumps(argument))
+                    x, y = browser.evaluate(MIDDLE % json.dumps(argument))
                 browser.call("Emulation.setTouchEmulationEnabled", enabled=True)
                 browser.evaluate(AWAIT_CLICK)
                 # The finger lifted at once, however slowly the browser answers: never held long enough to be a

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -48,12 +49,12 @@ bool next_build(const fs::path& folder) {
     }
     std::smatch files;
     const std::string worker = read_file(fs::path(KORVANE2_SITE_DIR) / "service-worker.js");
-    if (!std::regex_search(worker, files, std::regex("const files = \\[([^\\]]*)\\]"))) {
+    if (!std::regex_search(worker, files, std::regex("const files ?= ?\\[([^\\]]*)\\]"))) {
         ADD_FAILURE() << "no list of files in the worker";
         return false;
     }
     const std::string list =
-        std::regex_replace(std::regex_replace(files[1].str(), std::regex("'"), ""), std::regex(", "), ";");
+        std::regex_replace(std::regex_replace(files[1].str(), std::regex("['\"]"), ""), std::regex(", ?"), ";");
     const std::string command = std::string("'") + CMAKE_PATH + "' -DTEMPLATE='" + KORVANE2_SOURCE_DIR +
                                 "/web/service-worker.js' -DOUTPUT='" + (folder / "service-worker.js").string() +
                                 "' -DVERSION=" + KORVANE2_VERSION + " -DSITE='" + folder.string() +
@@ -289,17 +290,65 @@ TEST_F(Visit, APageThatNeverStartsFailsWithinAMinute) {
     EXPECT_LT(took, std::chrono::seconds(60));
 }
 
-// In high contrast, the terminal's text, its cursor and its selection are all in the system's colours, the
-// cursor and the selection set apart from the text around them, in light and dark schemes alike.
+// The pixels painted over some of the terminal's cells (the driver's "look"), each "RRGGBB".
+struct Pixels {
+    std::vector<std::string> rows;
+    std::size_t count() const { return rows.empty() ? 0 : rows.size() * rows[0].size() / 6; }
+    // The share of them painted exactly `colour`.
+    double share(const std::string& colour) const {
+        std::size_t same = 0;
+        for (const std::string& row : rows) {
+            for (std::size_t i = 0; i + 6 <= row.size(); i += 6) same += row.compare(i, 6, colour) == 0;
+        }
+        return count() == 0 ? 0 : static_cast<double>(same) / static_cast<double>(count());
+    }
+    // The share of them that another picture of the same cells paints otherwise.
+    double changed(const Pixels& other) const {
+        std::size_t different = 0;
+        for (std::size_t y = 0; y < rows.size() && y < other.rows.size(); ++y) {
+            for (std::size_t i = 0; i + 6 <= rows[y].size(); i += 6) {
+                different += rows[y].compare(i, 6, other.rows[y], i, 6) != 0;
+            }
+        }
+        return count() == 0 ? 0 : static_cast<double>(different) / static_cast<double>(count());
+    }
+};
+
+Pixels look(Page* page, int x, int y, int cells) {
+    Pixels seen;
+    const Lines said =
+        page->command("look " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(cells));
+    if (!said.empty()) seen.rows.assign(said.begin() + 1, said.end());
+    return seen;
+}
+
+// In high contrast, as painted, in light and dark schemes alike: the terminal's text in the system's colours, its
+// cursor a block of the text's colour, and a selection painted over the word it selects.
 TEST_F(Visit, HighContrastShowsTheCursorAndTheSelection) {
-    page->command("load");
-    expect_menu();
+    page->command("viewport 1280 800 1 desktop");
     for (const char* scheme : {"light", "dark"}) {
+        SCOPED_TRACE(scheme);
+        page->command("load");
+        expect_menu();
         page->command(std::string("media forced-colors=active prefers-color-scheme=") + scheme);
-        page->command("doubleclick 21 7");  // BRISTOL
-        EXPECT_EQ(page->command("contrast"),
-                  (Lines{"text: CanvasText on Canvas", "cursor: Canvas on CanvasText", "selection: Highlight"}))
-            << scheme;
+        std::string canvas, text;
+        for (const std::string& line : page->command("system")) {
+            if (begins(line, "Canvas ")) canvas = line.substr(7);
+            if (begins(line, "CanvasText ")) text = line.substr(11);
+        }
+        ASSERT_EQ(canvas.size(), 6u);
+        ASSERT_NE(canvas, text);
+        const Pixels bristol = look(page, 21, 7, 7);  // BRISTOL
+        ASSERT_GT(bristol.count(), 100u);
+        EXPECT_GT(bristol.share(canvas), 0.4) << "the text's background is not the system's";
+        EXPECT_GT(bristol.share(text), 0.05) << "the text is not in the system's colour";
+        const Pixels cursor = look(page, prompt_end, menu_prompt_row, 1);
+        const Pixels blank = look(page, prompt_end + 2, menu_prompt_row, 1);
+        EXPECT_GT(cursor.share(text), 0.6) << "the cursor is not seen";
+        EXPECT_GT(blank.share(canvas), 0.99);
+        page->command("doubleclick 21 7");
+        const Pixels selected = look(page, 21, 7, 7);
+        EXPECT_GT(selected.changed(bristol), 0.5) << "the selection is not seen";
     }
     page->command("media off");
 }
@@ -316,6 +365,9 @@ TEST_F(Visit, AFailedStartSaysWhatFailedAndTriesAgainWithoutAReload) {
         {"korvane2.wasm", "cut", "korvane2 could not load its program, korvane2.wasm: the network failed ("},
         {"korvane2.wasm", "missing",
          "korvane2 could not load its program, korvane2.wasm: the site answered 404 File not found. Try again later."},
+        // HTTP/2 gives a status and no reason phrase
+        {"korvane2.wasm", "missing without a reason",
+         "korvane2 could not load its program, korvane2.wasm: the site answered 404. Try again later."},
         {"korvane2.wasm", "broken",
          "korvane2 could not start: its program, korvane2.wasm, came damaged or is not "
          "WebAssembly ("},
@@ -334,10 +386,11 @@ TEST_F(Visit, AFailedStartSaysWhatFailedAndTriesAgainWithoutAReload) {
         EXPECT_EQ(said[0].find("http.server"), std::string::npos) << said[0];
         EXPECT_EQ(said[1], "terminal hidden");
         page->command(std::string("serve ") + c.file + " as is");
-        EXPECT_EQ(page->command("press Try again"), Lines{});
+        page->command("click retry");  // the mouse's click, which gives the button the keyboard
         expect_menu();
         EXPECT_EQ(status_becomes(Lines{"terminal shown"}), Lines{"terminal shown"});
         EXPECT_EQ(page->command("same"), Lines{"same page"});
+        // What is typed next goes to the program, not to the button that went.
         enter("112.345b");
         expect_answer(bristol_112);
     }
@@ -419,9 +472,9 @@ TEST_F(Visit, LargerTextIsTwiceTheFittedSizeAndTheViewFollowsTheCursor) {
 // Zoomed in, the text grows: at 200% twice the size the page fits at that window, larger on the screen than at
 // 100%, and at 400% larger still, its cursor in view.
 TEST_F(Visit, ZoomEnlargesTheText) {
-    page->command("viewport 640 400 2 desktop");
+    page->command("viewport 640 400 1 desktop");
     page->command("load");
-    const Text fitted_at_200 = text_size(page);  // a window of that size, as the page finds it unzoomed
+    const Text fitted_at_200 = text_size(page);  // a window of that size, as the page fits it unzoomed
     page->command("viewport 1280 800 1 desktop");
     page->command("load");
     expect_menu();
@@ -499,6 +552,206 @@ TEST_F(Visit, TheFirstScreenComesWithThePageAndWhatIsTypedMeanwhileIsAnswered) {
         enter("2.345b");
         expect_answer(report("Bristol", "112.345", "17.987"));
     }
+}
+
+// Keys typed from the moment the first screen is drawn reach the program in order, whatever is still on its way:
+// the terminal's style (while a style sheet that applies is awaited, the browser gives no field the keyboard),
+// its scripts, its program. A tap anywhere on the first screen (its click) gives its line the keyboard, which a
+// phone's keyboard then opens for; a control shown meanwhile works, and typing goes on after it.
+TEST_F(Visit, NothingTypedBeforeTheProgramRunsIsLost) {
+    const std::string indy = report("Indy/Brickyard", "200.000", "45.340");
+    for (const char* held : {"xterm.css", "xterm.js", "korvane2.wasm"}) {
+        SCOPED_TRACE(std::string(held) + " held back");
+        page->command("forget");
+        page->command(std::string("serve ") + held + " held");
+        page->command("open early");  // the first screen is there, its line with the keyboard
+        enter("112.345b");
+        // A click, as a tap makes one, in the middle of the first screen, away from its line.
+        page->command("blur");
+        page->command("click first-screen");
+        EXPECT_EQ(page->command("focus"), Lines{"textarea"}) << "a click on the first screen gave nothing the keyboard";
+        enter("200i");
+        // Larger text is there only once it works: the first screen grows, and typing goes on into its line.
+        if (page->command("control larger") != Lines{"hidden"}) {
+            const Place before = page->where("NORTH WILKESBORO");
+            page->command("click larger");
+            const Place after = page->where("NORTH WILKESBORO");
+            EXPECT_GE(after.right - after.left, 1.9 * (before.right - before.left))
+                << before.said << ", then " << after.said;
+            EXPECT_EQ(page->command("focus"), Lines{"textarea"});
+            page->command("click larger");
+        }
+        page->command("type 1");
+        page->command(std::string("serve ") + held + " as is");
+        Lines rows = menu_below(indy);
+        rows[menu_prompt_row + 1] = prompt + "1";
+        expect_screen(rows, prompt_end + 1, menu_prompt_row + 1);
+        enter("12.345b");
+        expect_answer(bristol_112);
+    }
+}
+
+// What is typed after Try again, while the files it fetches again are on their way, is answered once they come.
+TEST_F(Visit, TypingAfterTryAgainIsAnswered) {
+    page->command("forget");
+    page->command("serve xterm.js cut");
+    page->command("open");
+    EXPECT_TRUE(begins(status_once("status korvane2 could not")[0], "status korvane2 could not load its files"));
+    page->command("serve xterm.js held");
+    page->command("click retry");
+    enter("112.345b");
+    page->command("serve xterm.js as is");
+    expect_answer(bristol_112);
+}
+
+// The page's controls give the keyboard back: what is typed after Larger text goes to the program.
+TEST_F(Visit, TypingGoesOnAfterLargerText) {
+    page->command("load");
+    expect_menu();
+    for (int turn = 0; turn < 2; ++turn) {
+        page->command("click larger");
+        EXPECT_EQ(page->command("focus"), Lines{"terminal"});
+        enter("112.345b");
+        expect_answer(bristol_112);
+    }
+}
+
+// The first screen, shown before the page's scripts have come, is set in the terminal's font at the size the
+// terminal will take: when the terminal takes over, nothing on the screen moves.
+TEST_F(Visit, NothingMovesWhenTheTerminalTakesOver) {
+    for (const char* window : {"1280 800 1 desktop", "390 844 3 mobile"}) {
+        SCOPED_TRACE(window);
+        page->command(std::string("viewport ") + window);
+        page->command("forget");
+        page->command("serve xterm.js held");
+        page->command("open early");
+        const Place first = page->where("NORTH WILKESBORO");
+        const Place prompt_text = page->where("( example: 112.345b ):");
+        page->command("serve xterm.js as is");
+        expect_menu();
+        const Place terminal = page->where("NORTH WILKESBORO");
+        const Place terminal_prompt = page->where("( example: 112.345b ):");
+        // Within a pixel, or a hundredth and a half of the place (the terminal rounds its cells to whole pixels,
+        // and its rows' height is its font's own).
+        for (const auto& [before, after] : {std::pair{first, terminal}, std::pair{prompt_text, terminal_prompt}}) {
+            ASSERT_TRUE(before.in_view && after.in_view) << before.said << "; " << after.said;
+            for (const auto& [was, is] : {std::pair{before.left, after.left}, std::pair{before.right, after.right},
+                                          std::pair{before.top, after.top}, std::pair{before.bottom, after.bottom}}) {
+                EXPECT_NEAR(is, was, std::max(1.0, 0.015 * was)) << before.said << ", then " << after.said;
+            }
+        }
+    }
+}
+
+// Enlarged by the page's control or by the browser's zoom, before the page opened or after, in each window
+// people use: after Enter the line the program wrote is seen whole (the answer, the error line), and while
+// typing the prompt's row with the cursor; PageUp and PageDown move the view, and type nothing. A picture of
+// each is left in the build folder (view-WINDOW-HOW.png).
+TEST_F(Visit, TheAnswerAndThePromptAreInViewAtEverySize) {
+    const struct {
+        const char* name;
+        const char* opened;  // the window the page opens in
+        const char* then;    // "larger": the page's control; else the window the browser's zoom makes of it
+    } cases[] = {
+        {"1280x800-larger", "1280 800 1 desktop", "larger"},
+        {"1280x800-zoomed-200", "1280 800 1 desktop", "640 400 2 desktop"},
+        {"1280x800-opened-at-200", "640 400 2 desktop", ""},
+        {"1280x800-opened-at-300", "427 267 3 desktop", ""},
+        {"1280x800-zoomed-200-as-webkit", "1280 800 1 desktop", "640 400 1 desktop"},
+        {"390x844-larger", "390 844 3 mobile", "larger"},
+        {"390x844-zoomed-200", "390 844 3 mobile", "195 422 6 mobile"},
+        {"390x844-opened-at-200", "195 422 6 mobile", ""},
+        {"844x390-larger", "844 390 3 mobile", "larger"},
+        {"844x390-zoomed-200", "844 390 3 mobile", "422 195 6 mobile"},
+    };
+    fs::create_directories(KORVANE2_SCRATCH_DIR);
+    const std::string bristol = line_of(bristol_112).substr(bristol_112.find('A'));
+    // The error line, without the blanks around it
+    std::string error = bad_letter.substr(0, bad_letter.find('\n'));
+    error = error.substr(0, error.find_last_not_of(' ') + 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->command(std::string("viewport ") + c.opened);
+        page->command("load");
+        expect_menu();
+        if (std::string(c.then) == "larger") {
+            page->command("click larger");
+        } else if (*c.then != '\0') {
+            page->command(std::string("viewport ") + c.then);
+        }
+        page->command("type 112.3");
+        const Lines typing = page->command("seen SPEED IN MPH|112.3");
+        EXPECT_EQ(Lines(typing.begin() + 1, typing.end()),
+                  (Lines{"SPEED IN MPH's row: in view", "112.3: inside", "112.3's row: in view", "cursor: inside",
+                         "page: fits", "footer: inside"}));
+        enter("45b");
+        expect_answer(bristol_112);
+        const Place answer = page->where(bristol);
+        EXPECT_TRUE(answer.in_view) << answer.said;
+        page->command(std::string("shot ") + KORVANE2_SCRATCH_DIR + "/view-" + c.name + ".png");
+        // The keys that move the view type nothing, and the next key brings the cursor back.
+        for (const char* key : {"key PageUp", "key ShiftPageUp", "key PageDown", "key ShiftPageDown"}) {
+            page->command(key);
+        }
+        page->command("key PageUp");
+        expect_answer(bristol_112);
+        page->command("type 1");
+        Lines one = menu_below(bristol_112);
+        one[menu_prompt_row + 1] = prompt + "1";
+        expect_screen(one, prompt_end + 1, menu_prompt_row + 1);
+        EXPECT_EQ(page->command("seen")[0], "cursor: inside");
+        page->command("key Backspace");
+        enter("112.345B");
+        expect_answer(bad_letter);
+        const Place refused = page->where(error);
+        EXPECT_TRUE(refused.in_view) << refused.said;
+    }
+}
+
+// Where the terminal is larger than its view, PageUp brings the rows above into view, and PageDown the rows below.
+TEST_F(Visit, PageUpAndPageDownMoveTheView) {
+    page->command("viewport 1280 800 1 desktop");
+    page->command("load");
+    expect_menu();
+    page->command("click larger");
+    const std::string top = "This program will find";
+    EXPECT_EQ(page->command("seen " + top)[1], top + "'s row: not in view");
+    for (const char* up : {"key PageUp", "key ShiftPageUp"}) {
+        SCOPED_TRACE(up);
+        page->command(up);
+        page->command(up);
+        EXPECT_EQ(page->command("seen " + top)[1], top + "'s row: in view");
+        page->command(std::string(up) == "key PageUp" ? "key PageDown" : "key ShiftPageDown");
+        page->command(std::string(up) == "key PageUp" ? "key PageDown" : "key ShiftPageDown");
+        EXPECT_EQ(page->command("seen")[0], "cursor: inside");
+    }
+    expect_menu();
+}
+
+// Opened already zoomed, the text is never smaller on the screen than opened at the zoom below; zoomed as WebKit
+// zooms (the pixel ratio kept, the window's layout narrowed, its outer size kept), it grows with the zoom.
+TEST_F(Visit, OpenedZoomedTheTextIsNeverSmaller) {
+    Text sizes[3];
+    const char* windows[] = {"1280 800 1 desktop", "640 400 2 desktop", "427 267 3 desktop"};
+    for (int i = 0; i < 3; ++i) {
+        page->command(std::string("viewport ") + windows[i]);
+        page->command("load");
+        expect_menu();
+        sizes[i] = text_size(page);
+    }
+    std::printf("opened at 100%%: %.1f device px, at 200%%: %.1f, at 300%%: %.1f\n", sizes[0].device, sizes[1].device,
+                sizes[2].device);
+    EXPECT_GE(sizes[1].device, sizes[0].device);
+    EXPECT_GE(sizes[2].device, sizes[1].device);
+    page->command("viewport 1280 800 1 desktop");
+    page->command("load");
+    expect_menu();
+    // WebKit's zoom makes its CSS pixels larger on the screen and leaves the pixel ratio at 1: the text keeps at
+    // least its size in CSS pixels (fitted to the narrowed layout, it would be half of it).
+    page->command("viewport 640 400 1 desktop");
+    const Text narrowed = text_size(page);
+    std::printf("zoomed to 200%% as WebKit zooms: %.1f CSS px, %.1f before\n", narrowed.css, sizes[0].css);
+    EXPECT_GE(narrowed.css, sizes[0].css - 0.1);
 }
 
 }  // namespace
