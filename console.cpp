@@ -7,6 +7,7 @@
 #include "console.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,21 +65,58 @@ void write_output(const char* bytes, std::size_t length) {
 }
 
 // The program has marked time with a pause, asking whether it was over: the clear after it waits until the
-// platform says the moment is over.
+// pause has lasted its shortest.
 bool pausing = false;
 
-// The user's Ctrl-C, reported by the platform at a read or during the pause: the program ends at once on a blank
-// screen, in the colours it found, as a clear right before the end leaves it, with no more of the pause.
+// The user's Ctrl-C, where the platform reports it up, at a read or during the pause: the program ends at once
+// on a blank screen, in the colours it found, as a clear right before the end leaves it, with no more of the
+// pause.
 [[noreturn]] void end_on_interruption() {
     pausing = false;
     console_clear();
     console_exit(interrupted_status);
 }
 
+// The pause's moment by the platform's clock, which the first look starts, as the first ask starts the pause:
+// how long it has lasted, in the clock's units, modulo 2^32. A clock that wraps around counts on; one that went
+// back (a count since midnight) counts as a pause that has lasted for ever, far beyond its longest.
+class PauseClock {
+public:
+    std::uint32_t lasted() {
+        const std::uint32_t now = platform::clock_now();
+        if (!started_) {
+            started_ = true;
+            began_ = now;
+        }
+        return now - began_;
+    }
+
+private:
+    bool started_ = false;
+    std::uint32_t began_ = 0;
+};
+PauseClock pause_clock;
+
+constexpr std::uint32_t clock_units(unsigned milliseconds) {
+    return static_cast<std::uint32_t>(milliseconds *
+                                      static_cast<unsigned long long>(platform::clock_units_in_ten_seconds) / 10000);
+}
+
+// Before the clear that ends the pause: where the output is a screen, waits until the pause has lasted its
+// shortest; the user's Ctrl-C meanwhile ends the program.
+void wait_out_pause() {
+    if (platform::pause_timing() != platform::PauseTiming::screen) return;
+    constexpr std::uint32_t shortest = clock_units(platform::pause_shortest_ms);
+    for (std::uint32_t lasted; (lasted = pause_clock.lasted()) < shortest;) {
+        if (platform::interrupted()) end_on_interruption();
+        platform::wait_for(shortest - lasted);
+    }
+}
+
 void clear_screen(bool last) {
     if (pausing) {
         pausing = false;
-        if (platform::wait_out_pause() == platform::Pause::interrupted) end_on_interruption();
+        wait_out_pause();
     }
     platform::clear_screen(last);
 }
@@ -263,9 +301,18 @@ int console_scanf_arguments(const char* format, ...) {
 
 bool console_pause_over() {
     pausing = true;
-    const platform::Pause pause = platform::pause_over();
-    if (pause == platform::Pause::interrupted) end_on_interruption();
-    return pause == platform::Pause::over;
+    if (platform::interrupted()) end_on_interruption();
+    switch (platform::pause_timing()) {
+        case platform::PauseTiming::screen: {
+            constexpr std::uint32_t longest = clock_units(platform::pause_longest_ms);
+            return pause_clock.lasted() >= longest;
+        }
+        case platform::PauseTiming::calls_alone:
+            return false;
+        case platform::PauseTiming::none:
+            break;
+    }
+    return true;
 }
 
 void console_exit(int status) {

@@ -24,7 +24,8 @@
 //
 // A read error on the standard input or a failed write to the standard output ends the process with a one-line
 // message on the standard error and status 1. On MS-DOS, a Ctrl-C typed at the console, which DOSBox hands the
-// program as a key, ends it at once on a blank screen with status 3 (Ctrl-C is character 3).
+// program as a key, ends it at once on a blank screen with status 3 (Ctrl-C is character 3), as one typed during a
+// redirected run or the pause does, what was printed before it written out.
 #ifndef KORVANE2_CONSOLE_H
 #define KORVANE2_CONSOLE_H
 
@@ -160,8 +161,8 @@ inline int console_scanf(std::type_identity_t<ConsoleScanFormat<Arguments...>> f
 // lasted a second, however many calls are left (on MS-DOS one call costs about 60 instructions, and DOSBox as
 // installed runs 3 million a second: a million calls would freeze the screen for 20 seconds), and the clear
 // after it waits until it has lasted 0.7 s (a million calls take a hundredth of that on a current PC). Into a
-// pipe or a file the calls alone are the pause, and it is never over by the clock; on MS-DOS it is, whatever the
-// output. A Ctrl-C typed meanwhile on MS-DOS ends the program, as one typed at its prompt does.
+// pipe or a file the calls alone are the pause, and it is never over by the clock; on MS-DOS, where they are
+// slow, it is over at once. A Ctrl-C typed meanwhile on MS-DOS ends the program, as one typed at its prompt does.
 bool console_pause_over();
 
 #endif

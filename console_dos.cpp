@@ -1,13 +1,16 @@
 // The console's platform side on MS-DOS: the standard handles through DOS's handle functions, the screen through
 // the video BIOS, and a Ctrl-Z at the start of a line ending the input, as DOS text has it (its CR LF line ends
 // are the core's). The program never writes an escape sequence: DOS without ANSI.SYS would show them as they are.
+// The NUL device as the input is the end of the input at once, as DOS's NUL gives it (DOSBox's gives NUL bytes
+// for ever).
 //
 // Ctrl-C: DOS's own handling stays in force (on a PC's DOS a Ctrl-C read at the prompt calls int 23h, which ends
 // the program), but DOSBox never calls int 23h: it hands the program 03h as a typed byte, and a read of the
 // console returns only at Enter. So a line typed at the console is edited a key at a time (dos/line_editor.cpp),
-// and a 03h there is reported to the core as an interruption, as a Ctrl-C waiting in the BIOS's keyboard buffer
-// during the pause before the end is; the core ends the program on a blank screen, with status 3. The keys typed
-// ahead are dropped first. A 03h in a file is a character like any other.
+// and a 03h there is reported to the core as an interruption, as a Ctrl-C (or a Ctrl-Break) waiting in the
+// BIOS's keyboard buffer is at each read of a redirected input and during the pause before the end; the core
+// ends the program on a blank screen, with status 3, after writing out what it printed. The keys typed ahead are
+// dropped first. A 03h in a file is a character like any other.
 //
 // Colours: with ANSI.SYS (built into DOSBox), text written through DOS comes out in ANSI's colour, which the user
 // may have set. The first clear asks for it, by writing a blank through DOS over a cell of 07h and reading the
@@ -22,7 +25,7 @@ namespace {
 
 // DOS's own colour, light grey on black, which every clear but the last leaves.
 constexpr std::uint8_t light_grey_on_black = 0x07;
-constexpr char ctrl_c = 0x03, ctrl_z = 0x1A, tab = 0x09;
+constexpr char tab = 0x09;
 
 // Asked once, at the first clear: whether the standard output is the screen, and the colour that DOS writes text
 // in there (ANSI's, or 07h without ANSI), which the last clear leaves.
@@ -30,17 +33,25 @@ int output_is_console = -1;
 std::uint8_t users_colour = light_grey_on_black;
 bool write_through_bios = false;
 
-// The pause before the end, by the BIOS's count of ticks: a second is 18 of them.
-platform::PauseClock pause_clock;
-constexpr unsigned long long ticks_in(unsigned milliseconds) { return milliseconds * 182ULL / 10000; }
+// Asked once, at the first read: the standard input's device information.
+bool input_asked = false;
+std::uint16_t input_information = 0;
 
-// Asked once, at the first read: whether the standard input is the keyboard.
-int input_is_console = -1;
+// A redirected input is read in pieces small enough that a Ctrl-C typed meanwhile is seen within a fraction of a
+// second, whatever the lines ask the program to write: an answer for each byte at most.
+constexpr std::uint16_t redirected_read = 32;
 
-// The input has ended at a Ctrl-Z; read past it were `hidden` bytes, the Ctrl-Z among them, which the core
-// never saw.
-bool ended_at_ctrl_z = false;
-bool at_line_start = true;
+// A Ctrl-C, or a Ctrl-Break, typed and waiting in the keyboard buffer: the keys typed ahead are dropped, so that
+// DOS's prompt gets none of them.
+bool interruption_typed() {
+    if (!bios::interruption_waiting()) return false;
+    bios::drop_keys();
+    return true;
+}
+
+// The input ends at a line that begins with Ctrl-Z; read past it were `hidden` bytes, the Ctrl-Z among them,
+// which the core never saw.
+platform::CtrlZAtLineStart ctrl_z;
 std::size_t hidden = 0;
 
 // DOS's error codes in words.
@@ -102,32 +113,30 @@ const char* write_output(const char* bytes, std::size_t length) {
 }
 
 Read read_input(char* buffer, std::size_t room) {
-    if (ended_at_ctrl_z) return {};
-    if (input_is_console < 0) {
-        const std::uint16_t info = dos::device_information(dos::standard_input);
-        input_is_console = (info & dos::is_device) != 0 && (info & dos::console_input) != 0;
+    if (ctrl_z.ended()) return {};
+    if (!input_asked) {
+        input_asked = true;
+        input_information = dos::device_information(dos::standard_input);
     }
+    const bool device = (input_information & dos::is_device) != 0;
     Read read;
-    if (input_is_console != 0) {
+    if (device && (input_information & dos::console_input) != 0) {
         const long n = dos::read_typed_line(buffer, room);
         if (n == dos::ctrl_c_typed) return {.interrupted = true};
         read.length = static_cast<std::size_t>(n);
+    } else if (device && (input_information & dos::nul_device) != 0) {
+        return {};
     } else {
+        if (interruption_typed()) return {.interrupted = true};
         std::uint16_t error = 0;
-        const long n =
-            dos::read(dos::standard_input, buffer, room > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(room), &error);
+        const auto size = static_cast<std::uint16_t>(room < redirected_read ? room : redirected_read);
+        const long n = dos::read(dos::standard_input, buffer, size, &error);
         if (n < 0) return {.failure = reason_for(error)};
         read.length = static_cast<std::size_t>(n);
     }
-    for (std::size_t i = 0; i < read.length; ++i) {
-        if (buffer[i] == ctrl_z && at_line_start) {
-            ended_at_ctrl_z = true;
-            hidden = read.length - i;
-            return {.length = i};
-        }
-        at_line_start = buffer[i] == '\n';
-    }
-    return read;
+    const std::size_t kept = ctrl_z.before_end(buffer, read.length);
+    hidden = read.length - kept;
+    return {.length = kept};
 }
 
 void clear_screen(bool last) {
@@ -149,24 +158,18 @@ void clear_screen(bool last) {
 
 void show_output() {}  // the screen shows what DOS is given as it comes
 
-// The pause before the end, by the BIOS clock: 18.2 ticks a second. Its longest bounds it whatever the output, as
-// a million calls would take 20 seconds in DOSBox as installed; a Ctrl-C waiting in the keyboard buffer
-// interrupts it.
-Pause pause_over() {
-    if (bios::key_waiting(ctrl_c)) {
-        bios::drop_keys();  // so that DOS's prompt gets none of them
-        return Pause::interrupted;
-    }
-    return pause_clock.lasted(bios::ticks()) >= ticks_in(pause_longest_ms) ? Pause::over : Pause::going_on;
-}
+// The pause before the end, on the screen; its longest bounds it, as a million calls would take 20 seconds in
+// DOSBox as installed. A redirected output gets none: the program ends once the input is done, as a DOS command
+// does.
+PauseTiming pause_timing() { return output_is_console == 1 ? PauseTiming::screen : PauseTiming::none; }
 
-Pause wait_out_pause() {
-    if (output_is_console != 1) return Pause::over;
-    while (pause_clock.lasted(bios::ticks()) < ticks_in(pause_shortest_ms)) {
-        if (pause_over() == Pause::interrupted) return Pause::interrupted;
-    }
-    return Pause::over;
-}
+// The BIOS's count of ticks, 18.2 a second.
+std::uint32_t clock_now() { return bios::ticks(); }
+
+void wait_for(std::uint32_t) {}  // no wait here: the core reads the clock again, and asks for a Ctrl-C
+
+// A Ctrl-C waiting in the keyboard buffer interrupts the pause.
+bool interrupted() { return interruption_typed(); }
 
 void finish(std::size_t unread) {
     // A file is given back to the next reader right after the last byte taken, at the Ctrl-Z that ended it if one

@@ -15,24 +15,34 @@
 //   set to double's 53 bits, so that the result is rounded once, to double; the control word is given back as it
 //   was. Rounding to 64 bits first and then to 53 could go wrong (64 < 2 * 53 + 2). Elsewhere they are the
 //   plain operation.
+//
+// The DOS build (KORVANE2_SOFT_FLOAT) has no floating-point unit at all: each operation is a routine of its own
+// (dos/soft_float.h), rounded to its type, so both are the plain operation there.
 #ifndef KORVANE2_CONSOLE_FLOAT_H
 #define KORVANE2_CONSOLE_FLOAT_H
 
 #include <cfloat>
 
-#if (defined(__i386__) || defined(__x86_64__)) && FLT_EVAL_METHOD != 0
+#if (defined(__i386__) || defined(__x86_64__)) && FLT_EVAL_METHOD != 0 && !defined(KORVANE2_SOFT_FLOAT)
 #define KORVANE2_X87 1
 #else
 #define KORVANE2_X87 0
 #endif
 
+// Whether each float and double operation is already rounded to its type.
+#ifdef KORVANE2_SOFT_FLOAT
+#define KORVANE2_ROUNDED_TO_TYPE 1
+#else
+#define KORVANE2_ROUNDED_TO_TYPE (FLT_EVAL_METHOD == 0)
+#endif
+
 // Where double arithmetic is wider than double and no precision control sets it right, there is no remedy here.
-static_assert(KORVANE2_X87 || FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1,
+static_assert(KORVANE2_X87 || KORVANE2_ROUNDED_TO_TYPE || FLT_EVAL_METHOD == 1,
               "double arithmetic must be done in double precision");
 
 // x rounded to float. Where float arithmetic is done in float it already is, and a store would only cost time;
 // elsewhere the store to memory cannot be left out, whatever the compiler keeps in registers.
-#if FLT_EVAL_METHOD == 0
+#if KORVANE2_ROUNDED_TO_TYPE
 inline float round_to_float(float x) { return x; }
 #else
 inline float round_to_float(float x) {

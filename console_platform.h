@@ -6,33 +6,50 @@
 //
 // The core owns the buffers, the format and scan dispatch, the rules of when output is written, and every rule
 // that platforms share: CR LF line ends where the platform's text has them, the escape sequences of a terminal's
-// clears, and the wording of the failure message. The platform owns the raw input and output, whether there is a
-// screen, how it is cleared, the reason a system call failed, and what the process leaves behind when it ends.
-// The calls run one way: the core calls the platform, which reports up (a result, a failure, an interruption)
-// and never calls the program's console; the core offers the platform only the two services of `core` below.
-// Neither side allocates memory.
+// clears, the pause's moment by the clock, and the wording of the failure message. The platform owns the raw
+// input and output, whether there is a screen, how it is cleared, its clock, the reason a system call failed,
+// and what the process leaves behind when it ends. The calls run one way: the core calls the platform, which
+// reports up (a result, a failure, an interruption) and never calls the program's console; the core offers the
+// platform only the two services of `core` below. Neither side allocates memory.
+//
+// The user's interruption, and which platform ends the program itself:
+// - MS-DOS reports it up. DOSBox never calls int 23h but hands the program Ctrl-C as a typed 03h, which the line
+//   editor reads (`Read::interrupted`) or which waits in the keyboard buffer during the pause (`interrupted`);
+//   the core ends the program on a blank screen, as a clear right before the end leaves it, with status 3.
+// - POSIX ends it in the signal handler: Ctrl-C, Ctrl-\, SIGTERM and SIGHUP give the terminal its own colours
+//   back, then end the process by the signal itself, as its default would, so that whoever waits for it (the
+//   shell, a script) sees it killed by that signal. The signal may come at any moment, in a write that a stopped
+//   terminal or a full pipe holds, or in a read of a pipe, where a flag would wait for the call to return; and
+//   the end it owes is not the core's (no last clear, no status). A stop (Ctrl-Z) is no end: the handler gives
+//   the terminal its colours for the stop, and the program's once continued.
+// - Windows ends it in the control handler, which the system runs on a thread of its own at Ctrl-C and
+//   Ctrl-Break: the console's attribute back, then ExitProcess with STATUS_CONTROL_C_EXIT, the end Windows gives
+//   them by default. The main thread may be held in a read of a pipe or a write that the key does not cut short;
+//   in a console read that it does cut short, it must get no further.
+// - The web platform has none of its own: the page's keys are the line editor's, and under node the program's
+//   host (web/korvane2_host.js) takes the signals as the POSIX program does.
 #ifndef KORVANE2_CONSOLE_PLATFORM_H
 #define KORVANE2_CONSOLE_PLATFORM_H
 
 #include <cstddef>
+#include <cstdint>
 
 namespace platform {
 
-// The size of each of the core's two buffers, the output's and the input's: the platform's choice. A DOS program
-// holds its code, data and stack in one 64 KiB segment.
-#ifdef KORVANE2_DOS
-inline constexpr std::size_t buffer_size = 8 * 1024;
-#else
-inline constexpr std::size_t buffer_size = 64 * 1024;
+// The constants of the platform, which its build sets beside its file (CMakeLists.txt, cmake/dos.cmake):
+// - KORVANE2_CONSOLE_BUFFER_SIZE, the size of each of the core's two buffers, the output's and the input's (a DOS
+//   program holds its code, data and stack in one 64 KiB segment);
+// - KORVANE2_CONSOLE_LINES_END_IN_CR_LF, 1 where the platform's text ends its lines in CR LF, as DOS's and
+//   Windows's text files do, their screens too: the core then writes every newline of the output, and the
+//   failure message's line end, as CR LF; else 0;
+// - KORVANE2_CONSOLE_CLOCK_UNITS_IN_TEN_SECONDS, how many units of its clock (`clock_now`) make ten seconds.
+#if !defined(KORVANE2_CONSOLE_BUFFER_SIZE) || !defined(KORVANE2_CONSOLE_LINES_END_IN_CR_LF) || \
+    !defined(KORVANE2_CONSOLE_CLOCK_UNITS_IN_TEN_SECONDS)
+#error "the platform's build sets the console's buffer size, its line ends and its clock's units"
 #endif
-
-// Whether the platform's text ends its lines in CR LF, as DOS's and Windows's text files do, their screens too:
-// the core then writes every newline of the output, and the failure message's line end, as CR LF.
-#if defined(KORVANE2_DOS) || defined(_WIN32)
-inline constexpr bool lines_end_in_cr_lf = true;
-#else
-inline constexpr bool lines_end_in_cr_lf = false;
-#endif
+inline constexpr std::size_t buffer_size = KORVANE2_CONSOLE_BUFFER_SIZE;
+inline constexpr bool lines_end_in_cr_lf = KORVANE2_CONSOLE_LINES_END_IN_CR_LF;
+inline constexpr unsigned clock_units_in_ten_seconds = KORVANE2_CONSOLE_CLOCK_UNITS_IN_TEN_SECONDS;
 
 // What a platform reports up to the core: the core alone decides what follows, and says what failed. A reason
 // is the system's, in words; the platform keeps its text until the next call, and the core cuts one too long
@@ -40,10 +57,8 @@ inline constexpr bool lines_end_in_cr_lf = false;
 struct Read {
     std::size_t length = 0;         // bytes read; none, with neither of the two below, means the input has ended
     const char* failure = nullptr;  // the read failed, for this reason
-    bool interrupted = false;       // the user's Ctrl-C, which the platform hands the program rather than ending it
+    bool interrupted = false;       // the user's Ctrl-C, where the platform reports it up (DOS: see above)
 };
-
-enum class Pause { going_on, over, interrupted };
 
 // Writes bytes to the standard output, all of them, waiting as long as that takes. Returns nullptr when done,
 // else the reason it failed.
@@ -65,35 +80,56 @@ void clear_screen(bool last);
 void show_output();
 
 // The pause before the end: the program marks time with a run of empty texts after its banner, and asks between
-// them whether the pause is over. Where the output is a screen, the banner stays on it for a moment by the
-// platform's clock, counted from the first ask: the calls end once it has lasted `pause_longest_ms`, where they
-// would take longer, and when they are done the program waits until it has lasted `pause_shortest_ms`. A pipe or
-// a file gets neither: the calls alone are its pause.
+// them whether the pause is over; the core keeps its moment by the platform's clock. Where the output is a
+// screen, the banner stays on it for a moment, counted from the first ask: the calls end once it has lasted
+// `pause_longest_ms`, where they would take longer, and when they are done the clear that ends the pause waits
+// until it has lasted `pause_shortest_ms`. A pipe or a file gets neither: the calls alone are its pause, or none
+// where they are slow (DOS's is over at the first ask).
 inline constexpr unsigned pause_shortest_ms = 700, pause_longest_ms = 1000;
 
-// Asked between the empty texts of the pause: whether it has lasted its longest, or the user interrupted it.
-Pause pause_over();
+enum class PauseTiming {
+    screen,       // the longest and the shortest by the clock
+    calls_alone,  // no clock
+    none,         // over at the first ask
+};
 
-// Asked once the calls are done, before the clear that ends the pause: waits until the pause has lasted its
-// shortest, where the output is a screen. Over, or interrupted by the user meanwhile.
-Pause wait_out_pause();
+// How the pause goes by the clock for the output the first clear found.
+PauseTiming pause_timing();
 
-// The moment a pause began by a platform's clock, which the first look at it starts, as the first ask starts the
-// pause: how long it has lasted, in the clock's units. A clock that went back (a count since midnight) counts as
-// a pause that has lasted for ever.
-class PauseClock {
+// The platform's clock: now, in its own units, `clock_units_in_ten_seconds` of them in ten seconds, modulo 2^32.
+// A count since midnight may go back: the core counts a clock that went back as a pause that has lasted for ever.
+std::uint32_t clock_now();
+
+// Waits about `units` of the clock, or less; a platform with no wait that a key cuts short returns at once, and
+// the core reads the clock and asks `interrupted` again.
+void wait_for(std::uint32_t units);
+
+// Asked between the pause's empty texts and its waits: whether the user has interrupted it, where the platform
+// reports that up (DOS: a Ctrl-C waiting in the keyboard buffer, which it takes, with the keys typed ahead).
+bool interrupted();
+
+// The end of the input at a line that begins with Ctrl-Z, as DOS's text has it and a Windows console keeps it:
+// the bytes of each read that come before that Ctrl-Z, and none once the input has ended there.
+class CtrlZAtLineStart {
 public:
-    unsigned long long lasted(unsigned long long now) {
-        if (!started_) {
-            started_ = true;
-            began_ = now;
+    // How many of the bytes read come before the end: all of them where no line of theirs begins with Ctrl-Z.
+    std::size_t before_end(const char* bytes, std::size_t length) {
+        if (ended_) return 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            if (bytes[i] == ctrl_z && at_line_start_) {
+                ended_ = true;
+                return i;
+            }
+            at_line_start_ = bytes[i] == '\n';
         }
-        return now < began_ ? ~0ULL : now - began_;
+        return length;
     }
+    bool ended() const { return ended_; }
 
 private:
-    bool started_ = false;
-    unsigned long long began_ = 0;
+    static constexpr char ctrl_z = 0x1A;
+    bool at_line_start_ = true;
+    bool ended_ = false;
 };
 
 // The program is ending normally; `unread` bytes that were read from the standard input were never taken by a

@@ -19,15 +19,6 @@ using terminal::own_colours;
 // -1 until the first clear asks whether the standard output is a terminal.
 int output_is_terminal = -1;
 
-// The pause before the end, by the monotonic clock in milliseconds.
-platform::PauseClock pause_clock;
-
-unsigned long long milliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<unsigned long long>(now.tv_sec) * 1000 + static_cast<unsigned long long>(now.tv_nsec) / 1000000;
-}
-
 // The terminal shows the program's grey on black: from the first clear to the last. Read by the signal handlers.
 volatile sig_atomic_t colours_changed = 0;
 
@@ -141,20 +132,22 @@ void clear_screen(bool last) {
 
 void show_output() {}  // a terminal shows what it is given as it comes
 
-Pause pause_over() {
-    if (output_is_terminal != 1) return Pause::going_on;  // a pipe or a file: the calls alone
-    return pause_clock.lasted(milliseconds()) >= pause_longest_ms ? Pause::over : Pause::going_on;
+PauseTiming pause_timing() { return output_is_terminal == 1 ? PauseTiming::screen : PauseTiming::calls_alone; }
+
+// The monotonic clock in milliseconds.
+std::uint32_t clock_now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint32_t>(static_cast<unsigned long long>(now.tv_sec) * 1000 +
+                                      static_cast<unsigned long long>(now.tv_nsec) / 1000000);
 }
 
-Pause wait_out_pause() {
-    if (output_is_terminal != 1) return Pause::over;
-    for (unsigned long long lasted; (lasted = pause_clock.lasted(milliseconds())) < pause_shortest_ms;) {
-        const unsigned long long left = pause_shortest_ms - lasted;
-        const timespec wait{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000 * 1000000)};
-        nanosleep(&wait, nullptr);  // a signal that stops the program cuts it short: the clock tells what is left
-    }
-    return Pause::over;
+void wait_for(std::uint32_t milliseconds) {
+    const timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000 * 1000000)};
+    nanosleep(&wait, nullptr);  // a signal that stops the program cuts it short: the core reads the clock again
 }
+
+bool interrupted() { return false; }  // the signal handlers end the program (console_platform.h)
 
 void finish(std::size_t unread) {
     // What a C library's exit does for a seekable input stream. A pipe or a terminal cannot seek, and is left as

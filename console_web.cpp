@@ -57,11 +57,6 @@ constexpr int standard_error = 2;
 // -1 until the first clear asks whether the output is a terminal: always on the page; under node, as on POSIX.
 int output_is_terminal = -1;
 
-// The pause before the end, by the page's or node's clock in milliseconds.
-platform::PauseClock pause_clock;
-
-unsigned long long milliseconds() { return static_cast<unsigned long long>(emscripten_get_now()); }
-
 // The reason of the last host call that failed, by its name.
 char host_reason[32];
 
@@ -103,17 +98,14 @@ void clear_screen(bool last) {
 
 void show_output() { host_show_output(); }
 
-Pause pause_over() {
-    if (output_is_terminal != 1) return Pause::going_on;  // a pipe or a file: the calls alone
-    return pause_clock.lasted(milliseconds()) >= pause_longest_ms ? Pause::over : Pause::going_on;
-}
+PauseTiming pause_timing() { return output_is_terminal == 1 ? PauseTiming::screen : PauseTiming::calls_alone; }
 
-Pause wait_out_pause() {
-    if (output_is_terminal != 1) return Pause::over;
-    const unsigned long long lasted = pause_clock.lasted(milliseconds());
-    if (lasted < pause_shortest_ms) host_wait(static_cast<int>(pause_shortest_ms - lasted));
-    return Pause::over;
-}
+// The page's or node's clock in milliseconds.
+std::uint32_t clock_now() { return static_cast<std::uint32_t>(static_cast<unsigned long long>(emscripten_get_now())); }
+
+void wait_for(std::uint32_t milliseconds) { host_wait(static_cast<int>(milliseconds)); }
+
+bool interrupted() { return false; }  // none on the page; under node, the host's (console_platform.h)
 
 void finish(std::size_t unread) { host_finish(static_cast<int>(unread)); }
 

@@ -35,12 +35,17 @@ bool input_console() {
 // Windows runs on a thread of its own.
 volatile LONG found_attribute = -1;
 
-// The system's words for an error, kept until the next failure. The buffer holds the longest text FormatMessage
-// gives, 64 KiB; the core cuts it to its message's room.
+// The system's words for an error, kept until the next failure. FormatMessage allocates the text itself: a
+// buffer of the longest text Windows gives (64 KiB) is one that Wine's FormatMessageA refuses (it takes less than
+// 32 KiB), and a smaller one would lose a longer text. The core cuts it to its message's room.
 const char* reason_for(DWORD error) {
-    static char reason[64 * 1024];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                             MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reason, sizeof reason, nullptr);
+    static char* reason = nullptr;
+    if (reason != nullptr) LocalFree(reason);
+    reason = nullptr;
+    DWORD n = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&reason), 0, nullptr);
+    if (n == 0 || reason == nullptr) return "system error";
     while (n > 0 && (reason[n - 1] == '\r' || reason[n - 1] == '\n' || reason[n - 1] == ' ' || reason[n - 1] == '.')) {
         reason[--n] = '\0';
     }
@@ -68,11 +73,8 @@ BOOL WINAPI end_by_event(DWORD event) {
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
-// The pause before the end, by the system's tick count in milliseconds.
-platform::PauseClock pause_clock;
-
 // A console line that begins with Ctrl-Z ends the input, as on every Windows console.
-bool at_line_start = true;
+platform::CtrlZAtLineStart ctrl_z;
 
 }  // namespace
 
@@ -81,6 +83,7 @@ namespace platform {
 const char* write_output(const char* bytes, std::size_t length) { return write_all(output_handle(), bytes, length); }
 
 Read read_input(char* buffer, std::size_t room) {
+    if (ctrl_z.ended()) return {};
     for (;;) {
         DWORD n = 0;
         const DWORD ask = room > 0x40000000 ? 0x40000000 : static_cast<DWORD>(room);
@@ -96,11 +99,7 @@ Read read_input(char* buffer, std::size_t room) {
             return {.failure = reason_for(error)};
         }
         if (n == 0) return {};
-        if (input_console()) {
-            if (at_line_start && buffer[0] == 0x1A) return {};
-            at_line_start = buffer[n - 1] == '\n';
-        }
-        return {.length = n};
+        return {.length = input_console() ? ctrl_z.before_end(buffer, n) : n};
     }
 }
 
@@ -126,19 +125,14 @@ void clear_screen(bool last) {
 
 void show_output() {}  // the console shows what it is given as it comes
 
-Pause pause_over() {
-    if (!output_console()) return Pause::going_on;  // a pipe or a file: the calls alone
-    return pause_clock.lasted(GetTickCount64()) >= pause_longest_ms ? Pause::over : Pause::going_on;
-}
+PauseTiming pause_timing() { return output_console() ? PauseTiming::screen : PauseTiming::calls_alone; }
 
-// Ctrl-C meanwhile ends the program from the control handler's thread.
-Pause wait_out_pause() {
-    if (!output_console()) return Pause::over;
-    for (unsigned long long lasted; (lasted = pause_clock.lasted(GetTickCount64())) < pause_shortest_ms;) {
-        Sleep(static_cast<DWORD>(pause_shortest_ms - lasted));
-    }
-    return Pause::over;
-}
+// The system's tick count in milliseconds.
+std::uint32_t clock_now() { return static_cast<std::uint32_t>(GetTickCount64()); }
+
+void wait_for(std::uint32_t milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
+bool interrupted() { return false; }  // the control handler ends the program (console_platform.h)
 
 void finish(std::size_t unread) {
     // A file is given back to the next reader right after the last byte taken; a pipe or a console cannot be.

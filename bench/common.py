@@ -1,6 +1,7 @@
 """Shared by the benchmark scripts: building what they measure, timing commands, and medians."""
 
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -9,6 +10,15 @@ import time
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(TOP, "build", "release")
 PROGRAM = os.path.join(BUILD, "korvane2")
+
+
+def track_lengths():
+    """The tracks' letters and their lengths in miles, read from the tests' table of tracks."""
+    with open(os.path.join(TOP, "tests", "program", "dialogue_texts.h")) as texts:
+        table = re.findall(r"""\{'(\w)', "[^"]*", "([0-9.]+)", "[0-9.]+"\}""", texts.read())
+    if not table:
+        sys.exit("no table of tracks in tests/program/dialogue_texts.h")
+    return dict(table)
 
 
 def tool(name):

@@ -21,11 +21,8 @@ import time
 
 import common
 
-# The track letters and their lengths in miles.
-TRACKS = {"a": "1.556921", "b": "0.561333", "c": "1.537637", "d": "1.407544", "v": "1.027339", "i": "2.518906",
-          "l": "1.076087", "m": "0.566074", "h": "2.019943", "u": "1.03195", "z": "1.01295", "n": "0.648582",
-          "x": "1.024151", "p": "2.519002", "r": "0.791278", "k": "1.0139664", "s": "2.520978", "t": "2.701893",
-          "w": "2.428129"}
+# The track letters and their lengths in miles, from the tests' table of tracks.
+TRACKS = common.track_lengths()
 
 
 def timed(command, stdin_path):

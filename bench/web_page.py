@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Web page benchmark: the page's weight, and the time from navigation to its first menu on the screen against a
 static page of the same bytes, alternating in one run in headless chromium with the cache off and past the
-service worker, on a fast network (localhost) and on a phone's (562 ms round trip, 1.44 Mbit/s down, gzip
-served); then the start with no network at all, from what the service worker keeps.
+service worker, on a fast network (localhost) and on a phone's (562 ms round trip, 1.44 Mbit/s down, 675 kbit/s
+up, gzip served); on the phone's network, the first answer too: the time from the navigation to the answer to a
+line typed into the first screen as soon as it takes the keyboard, against the static page's first menu (what
+the bytes alone take to come); then the start with no network at all, from what the service worker keeps.
 
 The static page is the real page (index.html, page.js, xterm.js and the rest) with the program replaced by a
 script as large as korvane2.js and korvane2.wasm together, which writes the program's first screen into the
@@ -11,7 +13,7 @@ difference is the WebAssembly program, its start and its first output, against t
 "On the screen" is the first animation frame after the prompt is in the page's DOM (in the terminal or in the
 page's own first screen), both pages timed alike, from the navigation's start (performance.now()).
 
-Usage: bench/web_page.py [--pairs N] [--phone-pairs N] [--site DIR]   (Debian's python3, which has
+Usage: bench/web_page.py [--pairs N] [--phone-pairs N] [--answers N] [--site DIR]   (Debian's python3, which has
 python3-websocket; DIR a built site other than build/web, to measure it as it is)
 """
 
@@ -49,7 +51,20 @@ FIRST_MENU = """(() => {
     requestAnimationFrame(() => { window.korvane2FirstMenu = performance.now(); });
   });
   observer.observe(document, {childList: true, subtree: true, characterData: true});
+  // The first answer: the first frame after the terminal shows the answer to the line typed at the first screen.
+  const answered = new MutationObserver(() => {
+    const rows = document.querySelector('.xterm-rows');
+    if (rows === null || !rows.textContent.includes(ANSWER)) return;
+    answered.disconnect();
+    requestAnimationFrame(() => { window.korvane2FirstAnswer = performance.now(); });
+  });
+  answered.observe(document, {childList: true, subtree: true, characterData: true});
 })();"""
+
+# The line typed at the first screen, and the start of its answer.
+TYPED = "112.345b"
+ANSWER = "At Bristol, at 112.345 mph"
+FIRST_MENU = FIRST_MENU.replace("ANSWER", json.dumps(ANSWER))
 
 
 class Gzipped(http.server.SimpleHTTPRequestHandler):
@@ -118,7 +133,7 @@ def static_peer(site, folder):
     with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
         page = f.read()
     with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
-        f.write(re.sub(r'(<pre id="first-screen">)[^<]*', r"\1", page))
+        f.write(re.sub(r'(<label id="first-screen">)[^<]*', r"\1", page))
     script = ("function korvane2(run) {\n  run.terminal.write(%s);\n  return Promise.resolve(run);\n}\n"
               % json.dumps(first_screen))
     program_bytes = sum(os.path.getsize(os.path.join(site, n)) for n in program)
@@ -130,6 +145,17 @@ def static_peer(site, folder):
 def time_to_first_menu(browser, address):
     browser.call("Page.navigate", url=address)
     return page_driver.until(lambda: browser.evaluate("window.korvane2FirstMenu"), "first menu") / 1000.0
+
+
+def time_to_first_answer(browser, address):
+    """Navigates to the page, types a line into its first screen as soon as the first screen has the keyboard,
+    and answers the time from the navigation to the frame that shows the program's answer."""
+    browser.call("Page.navigate", url=address)
+    page_driver.until(lambda: browser.evaluate("(() => { const e = document.getElementById('early'); "
+                                               "return e !== null && e.matches(':focus'); })()"), "first screen")
+    browser.call("Input.insertText", text=TYPED)
+    browser.key("Enter", "Enter", 13, "\r")
+    return page_driver.until(lambda: browser.evaluate("window.korvane2FirstAnswer"), "first answer") / 1000.0
 
 
 def alternate(browser, real, peer, pairs):
@@ -153,6 +179,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--pairs", type=int, default=21)
     parser.add_argument("--phone-pairs", type=int, default=7)
+    parser.add_argument("--answers", type=int, default=3)
     parser.add_argument("--site", default=None)
     args = parser.parse_args()
     site = args.site or SITE
@@ -173,9 +200,13 @@ def main():
             browser.call("Network.setBypassServiceWorker", bypass=True)
             pages, statics = alternate(browser, real, peer, args.pairs)
             browser.call("Network.emulateNetworkConditions", **PHONE)
-            phone_pages, phone_statics = alternate(
-                browser, "http://127.0.0.1:%d/" % real_gzipped.server_address[1],
-                "http://127.0.0.1:%d/" % peer_gzipped.server_address[1], args.phone_pairs)
+            phone_real = "http://127.0.0.1:%d/" % real_gzipped.server_address[1]
+            phone_peer = "http://127.0.0.1:%d/" % peer_gzipped.server_address[1]
+            phone_pages, phone_statics = alternate(browser, phone_real, phone_peer, args.phone_pairs)
+            answers, answer_statics = [], []
+            for _ in range(args.answers):
+                answers.append(time_to_first_answer(browser, phone_real))
+                answer_statics.append(time_to_first_menu(browser, phone_peer))
             browser.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
                          uploadThroughput=-1)
             # Offline: once the worker keeps the site, nothing answers on the page's address.
@@ -191,6 +222,11 @@ def main():
                 server.shutdown()
     report("fast network", args.pairs, pages, statics)
     report("phone network (562 ms, 1.44 Mbit/s, gzip)", args.phone_pairs, phone_pages, phone_statics)
+    print(f"phone network: navigation to the first answer to {TYPED} typed at the first screen, median of "
+          f"{args.answers}: {common.median(answers) * 1000:.1f} ms (each: "
+          f"{', '.join('%.0f' % (a * 1000) for a in answers)}), the static page's first menu "
+          f"{common.median(answer_statics) * 1000:.1f} ms")
+    print("  ratio " + common.spread([a / b for a, b in zip(answers, answer_statics)]))
     print(f"offline, from the service worker's cache: median {common.median(offline) * 1000:.1f} ms, "
           f"{common.median(offline) / common.median(pages):.3f} of the page's online start")
 

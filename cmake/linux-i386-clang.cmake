@@ -1,7 +1,8 @@
-# 32-bit x86 Linux code as the DOS build's compiler makes it: clang for a 386, so float and double arithmetic on
-# the x87 alone, with the DOS build's flags but for 32-bit code, which qemu can run. DOSBox runs the x87 on the
-# host's doubles and cannot show a fault of precision; qemu models the x87's 80-bit registers and its precision
-# control, so the DOS build's arithmetic is proven here (tests/dos/x87).
+# 32-bit x86 Linux code from the DOS build's compiler: clang for a 386, with float and double arithmetic on the
+# x87 alone, for 32-bit code, which qemu can run. KORVANE2.COM itself holds no x87 instruction (its arithmetic
+# is dos/soft_float.h's), but the builds for 32-bit x86 without SSE2 compute on the x87; qemu models its 80-bit
+# registers and its precision control, so the rounding that console_float.h adds for them is proven here
+# (tests/dos/x87).
 set(korvane2_triplet i686-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(korvane2_qemu qemu-i386-static)

@@ -5,6 +5,15 @@ include(GNUInstallDirs)
 # The project's maintainer, for the package, its changelog and its copyright file.
 set(KORVANE2_MAINTAINER "korvane2 developers <developers@korvane2.org>")
 
+# The users' texts state the program's facts as the sources set them: configured again whenever one changes.
+include(cmake/user_text_facts.cmake)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS korvane2.cpp console_platform.h NEWS
+                                                                 cmake/user_text_facts.cmake)
+# Every user's text, as the downloads carry it (but with this system's line ends), for the tests that read them.
+foreach(text README-dos.txt README-windows.txt README-linux.txt)
+  configure_file(doc/${text} user_texts/${text} @ONLY)
+endforeach()
+
 # cmake --install and cpack build what they install and nothing more: not the whole build, the tests with it, as
 # they would by default. The first rule of the installation builds the targets given here.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
@@ -111,7 +120,7 @@ set(CPACK_PACKAGE_VENDOR "the korvane2 developers")
 set(CPACK_PACKAGE_CONTACT "${KORVANE2_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "seconds per lap of a race track from an average speed")
 set(CPACK_PACKAGE_DESCRIPTION "An interactive console utility that works out the time of one lap, in
-seconds with three decimals, of any of 19 built-in NASCAR and IndyCar tracks
+seconds with three decimals, of any of ${KORVANE2_TRACKS} built-in NASCAR and IndyCar tracks
 from an average speed in miles per hour, in exact IEEE 754 single precision.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -126,6 +135,12 @@ find_package(Git QUIET)
 if(GIT_FOUND AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git)
   execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                   OUTPUT_VARIABLE source_date_epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  # Each new commit (or checkout) configures the build again: what it packs carries the commit it is built from.
+  execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --absolute-git-dir WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                  OUTPUT_VARIABLE git_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(git_dir AND EXISTS ${git_dir}/logs/HEAD)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${git_dir}/logs/HEAD)
+  endif()
 endif()
 if(NOT source_date_epoch AND DEFINED ENV{SOURCE_DATE_EPOCH})
   set(source_date_epoch $ENV{SOURCE_DATE_EPOCH})
@@ -140,26 +155,33 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_options.cmake)
 # does not track: see cpack_options.cmake.in). A worktree's .git is a file.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}")
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build/" "/out/" "__pycache__/")
+# The build folders are the checkout's own, not any folder of those names above it (sources kept in ~/build/...).
+# The checkout's path is escaped for a regular expression, then once more for the file that cpack reads.
+string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" top "${CMAKE_CURRENT_SOURCE_DIR}")
+string(REPLACE "\\" "\\\\" top "${top}")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "^${top}/build/" "^${top}/out/" "__pycache__/")
 include(CPack)
 
 # The download for Linux on one CPU (cmake/linux_tarball.cmake), made with every build of a static program that
-# asks for it: the presets linux-x86_64-musl, linux-aarch64 and linux-armhf do.
+# asks for it: the presets linux-x86_64-musl, linux-aarch64, linux-armhf and linux-armv6 do.
 option(KORVANE2_LINUX_TARBALL "Make korvane2-VERSION-linux-ARCH.tar.gz from the (static) program" OFF)
 if(KORVANE2_LINUX_TARBALL)
   set(linux_arch ${CMAKE_SYSTEM_PROCESSOR})
-  if(linux_arch MATCHES "^arm")
-    set(linux_arch armhf)  # Debian's name for 32-bit ARM with hardware floating point, as the cross compiler builds
+  if(linux_arch STREQUAL "armv7l")
+    set(linux_arch armhf)  # Debian's name for 32-bit ARM with hardware floating point, ARMv7 as its libraries are
+  elseif(linux_arch STREQUAL "armv6l")
+    set(linux_arch armv6)  # every 32-bit ARM with a floating-point unit, from the ARMv6 of a Raspberry Pi 1 on
   endif()
   set(KORVANE2_LINUX_TARBALL_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${linux_arch})
   add_custom_command(OUTPUT ${KORVANE2_LINUX_TARBALL_NAME}.tar.gz
                      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:korvane2> -DSTRIP=${CMAKE_STRIP}
                              -DMANUAL=${CMAKE_CURRENT_BINARY_DIR}/korvane2.1
-                             -DREADME=${CMAKE_CURRENT_SOURCE_DIR}/doc/README-linux.txt
+                             -DREADME=${CMAKE_CURRENT_BINARY_DIR}/user_texts/README-linux.txt
                              -DLICENSE=${CMAKE_CURRENT_SOURCE_DIR}/LICENSE -DTOP=${KORVANE2_LINUX_TARBALL_NAME}
                              -DEPOCH=${source_date_epoch} -DOUT=${CMAKE_CURRENT_BINARY_DIR}
                              -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/linux_tarball.cmake
-                     DEPENDS korvane2 ${CMAKE_CURRENT_BINARY_DIR}/korvane2.1 doc/README-linux.txt LICENSE
+                     DEPENDS korvane2 ${CMAKE_CURRENT_BINARY_DIR}/korvane2.1
+                             ${CMAKE_CURRENT_BINARY_DIR}/user_texts/README-linux.txt LICENSE
                              cmake/linux_tarball.cmake
                      COMMENT "Making ${KORVANE2_LINUX_TARBALL_NAME}.tar.gz" VERBATIM)
   add_custom_target(linux_tarball ALL DEPENDS ${KORVANE2_LINUX_TARBALL_NAME}.tar.gz)

@@ -1,7 +1,6 @@
 # Writes the site's index.html (cmake -P): web/index.html with the program's first screen written in, as the
 # program itself writes it under node (NODE, PROGRAM: korvane2.js) with no input, up to its prompt: the page shows
-# it until the program has started and drawn it again. HTML's own characters are escaped, and the line end just
-# after <pre>, which HTML drops, is doubled.
+# it until the program has started and drawn it again. HTML's own characters are escaped.
 # Variables: NODE, PROGRAM, TEMPLATE, OUTPUT.
 execute_process(COMMAND ${NODE} ${PROGRAM} INPUT_FILE /dev/null OUTPUT_VARIABLE screen RESULT_VARIABLE failed)
 string(FIND "${screen}" ": " prompt_end REVERSE)
@@ -14,5 +13,5 @@ string(REPLACE "&" "&amp;" screen "${screen}")
 string(REPLACE "<" "&lt;" screen "${screen}")
 string(REPLACE ">" "&gt;" screen "${screen}")
 file(READ ${TEMPLATE} page)
-string(REPLACE "@KORVANE2_FIRST_SCREEN@" "\n${screen}" page "${page}")
+string(REPLACE "@KORVANE2_FIRST_SCREEN@" "${screen}" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

@@ -113,8 +113,9 @@ inline void blank_screen(std::uint8_t colour) {
 // the tail.
 inline bool keys_waiting() { return data::word(data::keyboard_head) != data::word(data::keyboard_tail); }
 
-// Whether a key of that character waits in the ring.
-inline bool key_waiting(char character) {
+// Whether a key that interrupts the program waits in the ring: a Ctrl-C (character 03h, whatever its scan code),
+// or a Ctrl-Break, which the BIOS puts there as the word 0000h.
+inline bool interruption_waiting() {
     std::uint16_t at = data::word(data::keyboard_head);
     const std::uint16_t tail = data::word(data::keyboard_tail);
     if (at == tail) return false;
@@ -124,7 +125,8 @@ inline bool key_waiting(char character) {
         end = 0x3E;
     }
     for (int left = (end - start) / 2; at != tail && left > 0; --left) {
-        if ((data::word(at) & 0xFF) == static_cast<std::uint8_t>(character)) return true;
+        const std::uint16_t key = data::word(at);
+        if ((key & 0xFF) == 0x03 || key == 0x0000) return true;
         at = static_cast<std::uint16_t>(at + 2 >= end ? start : at + 2);
     }
     return false;

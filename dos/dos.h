@@ -60,14 +60,14 @@ inline long read(std::uint16_t handle, char* buffer, std::uint16_t count, std::u
 }
 
 // Function 4400h: the device information word of a handle (bit 7: a device, not a file; with it, bit 0: the
-// console's input, bit 1: the console's output), or 0 when DOS cannot tell.
+// console's input, bit 1: the console's output, bit 2: the NUL device), or 0 when DOS cannot tell.
 inline std::uint16_t device_information(std::uint16_t handle) {
     Registers r;
     r.ax = 0x4400;
     r.bx = handle;
     return int21(r) ? 0 : r.dx;
 }
-inline constexpr std::uint16_t is_device = 0x80, console_input = 0x01, console_output = 0x02;
+inline constexpr std::uint16_t is_device = 0x80, console_input = 0x01, console_output = 0x02, nul_device = 0x04;
 
 // Function 4201h: moves a file's offset by a signed distance from where it is.
 inline void seek_from_current(std::uint16_t handle, std::int32_t distance) {

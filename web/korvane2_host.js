@@ -9,18 +9,23 @@
 //   finish(unread)        the program ends, unread bytes of what it read never taken.
 'use strict';
 
-// korvane2LapTimeCopy(box, button, term, say): the control below the terminal that copies the last answer's lap
+// korvane2LapTimeCopy(box, button, done, term, say): the control below the terminal that copies the last answer's lap
 // time, for a phone, where nothing on the screen can be selected by touch. answered(lines) tells it the new lines
 // the program wrote before it waited (none: nothing new, the control stays as it was; null: the program ended);
-// the control shows while the last answer is a lap time. dispose() lets it go, for the next run of the program.
-function korvane2LapTimeCopy(box, button, term, say) {
+// the control shows while the last answer is a lap time, and `done` beside it once it has copied. dispose() lets it
+// go, for the next run of the program.
+function korvane2LapTimeCopy(box, button, done, term, say) {
   let lap = null;
   // The clipboard's own interface where the browser has it (some phones' browsers copy nothing without a
   // selection otherwise), else the copy command; the keyboard goes back to the terminal for the next line.
   function copy() {
     if (lap === null) return;
     const text = lap;
-    const copied = function () { say('Copied ' + text + '.'); };
+    // Said, and shown beside the control until the next answer
+    const copied = function () {
+      say('Copied ' + text + '.');
+      if (lap === text) done.hidden = false;
+    };
     const byCommand = function () {
       if (korvane2Copy(text)) copied();
     };
@@ -35,6 +40,7 @@ function korvane2LapTimeCopy(box, button, term, say) {
   return {
     answered: function (lines) {
       if (lines !== null && lines.length === 0) return;
+      done.hidden = true;
       // The lap time ends the report: "... the time in seconds = 17.987".
       const found = lines === null ? null : /= *(\d+\.\d{3})$/.exec(lines[lines.length - 1]);
       lap = found === null ? null : found[1];
@@ -44,6 +50,7 @@ function korvane2LapTimeCopy(box, button, term, say) {
     dispose: function () {
       button.removeEventListener('click', copy);
       box.hidden = true;
+      done.hidden = true;
     },
   };
 }
@@ -83,7 +90,13 @@ if (typeof window === 'object') {
       serve();
     }
 
-    const editor = korvane2LineEditor(term, handOver);
+    // A key the line has no room for is refused where it is seen, below the terminal, as DOS beeps at it.
+    const status = document.getElementById('status');
+    const editor = korvane2LineEditor(term, handOver, function (full) {
+      status.className = '';
+      status.textContent = full ? 'The line is full: it takes ' + korvane2LineRoom + ' characters.' : '';
+      status.hidden = !full;
+    });
     const typing = korvane2Typing(term, function (data) {
       if (!ended) editor.type(data);
     }, editor.compose);
@@ -91,7 +104,7 @@ if (typeof window === 'object') {
     const spoken = korvane2ScreenReader(term, document.getElementById('screen-text'),
                                         document.getElementById('said'));
     const lapTime = korvane2LapTimeCopy(document.getElementById('copying'), document.getElementById('copy'),
-                                        term, spoken.say);
+                                        document.getElementById('copied'), term, spoken.say);
     // Before the next run takes the terminal (page.js), this one lets it go.
     Module.dispose = function () {
       typing.dispose();
@@ -113,6 +126,7 @@ if (typeof window === 'object') {
       term.blur();
       if (term.textarea) term.textarea.tabIndex = -1;
       lapTime.answered(null);
+      status.hidden = true;
       document.getElementById('ended').hidden = false;
       spoken.say('korvane2 has ended.');
       document.getElementById('again').focus();

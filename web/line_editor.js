@@ -24,13 +24,14 @@ const korvane2LineRoom = 256;
 // What the editor takes for the word erase: Alt+Backspace as a terminal sends it.
 const korvane2WordErase = '\x1b\x7f';
 
-// korvane2LineEditor(term, handOver) edits lines on the terminal; handOver(text) gets each finished line, or
-// null at the end of the input. It returns:
+// korvane2LineEditor(term, handOver, full) edits lines on the terminal; handOver(text) gets each finished line, or
+// null at the end of the input; full(true) is told of a character refused, the line having no room for it, and
+// full(false) once the line has room again or is handed over. It returns:
 //   type(data)      the terminal's input, keys and pastes alike (korvane2Typing gives it all there is);
 //   compose(text)   what an input method is composing, shown at the cursor ('' when there is none);
 //   show()          the program waits for input: draw the line after what the program wrote;
 //   hide()          the program is about to write: take the line off the screen.
-function korvane2LineEditor(term, handOver) {
+function korvane2LineEditor(term, handOver, full) {
   term.write('\x1b[?45h');  // reverse wraparound
 
   let line = [];       // the line's characters
@@ -82,10 +83,18 @@ function korvane2LineEditor(term, handOver) {
     paintTo(line.slice(0, at).concat(composing, line.slice(at)), at + composing.length);
   }
 
+  let refusing = false;  // a character was refused, and the line has had no room since
+  function refused(now) {
+    if (refusing === now) return;
+    refusing = now;
+    full(now);
+  }
+
   function draw(next, to) {
     line = next;
     at = to;
     paint();
+    if (line.length < korvane2LineRoom) refused(false);
   }
 
   // Ends the shown line as the terminal's echo would: the cursor just after its last character.
@@ -95,6 +104,7 @@ function korvane2LineEditor(term, handOver) {
   }
 
   function finish(text) {
+    refused(false);
     line = [];
     at = 0;
     if (shown !== null) shown = {line: line, at: 0};
@@ -110,7 +120,7 @@ function korvane2LineEditor(term, handOver) {
   }
 
   function insert(c) {
-    if (line.length >= korvane2LineRoom) return;
+    if (line.length >= korvane2LineRoom) return refused(true);
     draw(line.slice(0, at).concat(c, line.slice(at)), at + 1);
   }
 
@@ -177,7 +187,9 @@ function korvane2LineEditor(term, handOver) {
   return {
     type: type,
     compose: function (text) {
-      composing = Array.from(text).filter(typeable).slice(0, Math.max(0, korvane2LineRoom - line.length));
+      const typed = Array.from(text).filter(typeable);
+      composing = typed.slice(0, Math.max(0, korvane2LineRoom - line.length));
+      if (composing.length < typed.length) refused(true);
       paint();
     },
     show: function () {

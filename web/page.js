@@ -14,10 +14,35 @@
   const retry = document.getElementById('retry');
   const larger = document.getElementById('larger');
   const firstScreen = document.getElementById('first-screen');
+  const answerLine = document.getElementById('answer-line');
   const serve = 'Serve the page\'s folder over HTTP, for example with ' +
                 'python3 -m http.server --bind 127.0.0.1 -d build/web (build/web being that folder), ' +
                 'and open http://127.0.0.1:8000/ in the browser.';
   let retryWith = null;  // what "Try again" does
+  let enlarged = false;
+  let refit = null;  // fits the terminal to the window, once there is one
+  let term = null;
+  // Typing goes to the first screen's line while it is shown, else to the running program's terminal.
+  function typingPlace() {
+    const early = document.getElementById('early');
+    if (box.hidden) return;
+    if (early !== null) early.focus();
+    else if (term !== null && document.getElementById('ended').hidden) term.focus();
+  }
+
+  // Shown once it works: before the terminal is made, it enlarges the first screen.
+  larger.hidden = false;
+  larger.addEventListener('click', function () {
+    enlarged = !enlarged;
+    larger.setAttribute('aria-pressed', String(enlarged));
+    if (refit !== null) {
+      refit();
+    } else {
+      firstScreen.style.fontSize = '';
+      if (enlarged) firstScreen.style.fontSize = 2 * parseFloat(getComputedStyle(firstScreen).fontSize) + 'px';
+    }
+    typingPlace();
+  });
 
   // Something keeps the program from running: the page says what, in the visitor's words, and offers to try
   // again where trying can help.
@@ -60,6 +85,14 @@
   }
 
   // The page's scripts that did not come (the network failed while the page loaded): fetched again, in order.
+  // The terminal is an ES module, which the page imports (it was fetched with the page, through its preload);
+  // the program's script is a classic one, which defines korvane2.
+  let Terminal = null;
+  function terminal(again) {
+    return import(again ? './xterm.js?again=' + Date.now() : './xterm.js').then(function (module) {
+      Terminal = module.Terminal;
+    }, function () {});
+  }
   function scripts() {
     const missing = [];
     if (typeof Terminal !== 'function') missing.push('xterm.js');
@@ -68,24 +101,53 @@
   }
   function loadScripts(names, done) {
     if (names.length === 0) return done();
+    const next = function () { loadScripts(names.slice(1), done); };
+    if (names[0] === 'xterm.js') return terminal(true).then(next);
     const script = document.createElement('script');
     script.src = names[0] + '?again=' + Date.now();
-    script.onload = function () { loadScripts(names.slice(1), done); };
+    script.onload = next;
     script.onerror = function () { done(); };
     document.body.appendChild(script);
   }
+  // The terminal's style sheet, made to apply (index.html): done(true) once it does, done(false) if it did not
+  // come. One still on its way is asked for by a link that applies: the browser gives both the one download.
+  let styleFailed = false;
+  function styled(done) {
+    const sheet = document.getElementById('terminal-style');
+    if (sheet.sheet !== null && !styleFailed) {
+      sheet.media = 'all';
+      return done(true);
+    }
+    const again = document.createElement('link');
+    again.rel = 'stylesheet';
+    again.href = 'xterm.css' + (styleFailed ? '?again=' + Date.now() : '');
+    again.onload = function () {
+      sheet.remove();
+      again.id = 'terminal-style';
+      done(!(styleFailed = false));
+    };
+    again.onerror = function () {
+      again.remove();
+      done(!(styleFailed = true));
+    };
+    document.head.appendChild(again);
+  }
   function start() {
     const missing = scripts();
-    if (missing.length > 0) {
-      return cannotRun('korvane2 could not load its files (' + missing.join(', ') + '): the network failed, or ' +
-                       'the site is not answering. Check the connection, then try again.',
-                       function () { loadScripts(missing, start); });
-    }
-    begin();
+    if (missing.length > 0) return couldNotLoad(missing, function () { loadScripts(missing, start); });
+    styled(function (applies) {
+      if (!applies) return couldNotLoad(['xterm.css'], start);
+      begin();
+    });
+  }
+  function couldNotLoad(missing, tryAgain) {
+    cannotRun('korvane2 could not load its files (' + missing.join(', ') + '): the network failed, or ' +
+              'the site is not answering. Check the connection, then try again.', tryAgain);
   }
 
   function begin() {
-    const term = new Terminal({
+    term = new Terminal({
+      fontFamily: getComputedStyle(firstScreen).fontFamily,  // the first screen's, so that nothing moves
       cols: 80,
       rows: 25,
       scrollback: 0,
@@ -101,15 +163,18 @@
     // leave of the window. The window is the visual viewport unzoomed (a pinch zooms over it), which a phone's
     // keyboard makes smaller; but an opened keyboard does not shrink the text: on a touch screen a window that
     // only got shorter keeps the size of text it had, and its rows scroll, the cursor kept in view. The text is
-    // then made larger by the page's own control (twice the fitted size) and by the browser's zoom, where the page
-    // can tell it (the pixel ratio grown since the page opened): zoomed, the text is the zoom times the fitted
-    // size, and never smaller than it was unzoomed. The view then follows the cursor. The terminal's size grows in
-    // proportion to its font, but for the rounding of its cells to whole pixels: from the same first size, one
-    // step scales it, a few more take it back inside.
+    // then made larger by the page's own control (twice the fitted size) and by the browser's zoom: zoomed since
+    // the page opened (by the pixel ratio, or in WebKit by the layout narrowed in a window of the same size), the
+    // text is the zoom times the fitted size, and never smaller than it was unzoomed. A desktop cannot tell a zoom
+    // it opened with from a dense screen: its text is never smaller in device pixels than fitted at a ratio of 1
+    // to a window of that many pixels. The view then follows the cursor. The terminal's size grows in proportion
+    // to its font, but for the rounding of its cells to whole pixels: from the same first size, one step scales
+    // it, a few more take it back inside.
     const touch = window.matchMedia('(pointer: coarse)');
     const openedRatio = window.devicePixelRatio || 1;
-    let enlarged = false;
-    let unzoomed = 0;  // the fitted size at the zoom the page opened with
+    const opened = {outerWidth: window.outerWidth, innerWidth: window.innerWidth, outerHeight: window.outerHeight,
+                    innerHeight: window.innerHeight};
+    let unzoomed = 0;  // the text's size at the zoom the page opened with
     let tallest = {width: -1, height: 0};  // the tallest window of this width, on a touch screen
     function fitted(screen, roomWidth, roomHeight) {
       let size = 16;
@@ -125,6 +190,22 @@
       }
       return size;
     }
+    // The layout's zoom: the window's inner size shrunk both ways, its outer size kept (a turned phone, a keyboard
+    // or a resized window change the two together, or one way only).
+    function layoutZoom() {
+      if (!(window.outerWidth > 0 && opened.outerWidth > 0 && opened.outerHeight > 0)) return 1;
+      return Math.min((window.outerWidth / window.innerWidth) / (opened.outerWidth / opened.innerWidth),
+                      (window.outerHeight / window.innerHeight) / (opened.outerHeight / opened.innerHeight));
+    }
+    // The size fitted at a ratio of 1 (in CSS pixels), the page's own lines taking a ratio's share of their room.
+    function fittedAtRatioOne(screen, size, width, height, roomWidth, roomHeight, ratio) {
+      const outer = box.getBoundingClientRect();
+      const shown = screen.getBoundingClientRect();
+      const aside = {width: width - roomWidth + outer.width - shown.width,
+                     height: height - roomHeight + outer.height - shown.height};
+      return Math.min((width * ratio - aside.width / ratio) / (shown.width / size),
+                      (height * ratio - aside.height / ratio) / (shown.height / size)) / ratio;
+    }
     function fit() {
       const screen = box.querySelector('.xterm-screen');
       if (screen === null || box.hidden) return;
@@ -135,11 +216,21 @@
       if (!touch.matches || Math.abs(width - tallest.width) > 1 || height > tallest.height) {
         tallest = {width: width, height: height};
       }
-      const size = fitted(screen, view.clientWidth, view.clientHeight + (tallest.height - height));
-      const zoom = (window.devicePixelRatio || 1) / openedRatio;
-      if (zoom <= 1) unzoomed = size;
-      const wanted = (zoom > 1 ? Math.max(size * zoom, unzoomed) : size) * (enlarged ? 2 : 1);
+      // The room without the answer's line, which shows only where the terminal is larger than it.
+      const roomHeight = view.clientHeight + (answerLine.hidden ? 0 : answerLine.getBoundingClientRect().height) +
+                         (tallest.height - height);
+      const size = fitted(screen, view.clientWidth, roomHeight);
+      const ratio = window.devicePixelRatio || 1;
+      const zoom = Math.max(ratio / openedRatio, layoutZoom());
+      if (zoom <= 1.01) {
+        unzoomed = size;
+        if (!touch.matches && ratio > 1) {
+          unzoomed = Math.max(size, fittedAtRatioOne(screen, size, width, height, view.clientWidth, roomHeight, ratio));
+        }
+      }
+      const wanted = (zoom > 1.01 ? Math.max(size * zoom, unzoomed) : unzoomed) * (enlarged ? 2 : 1);
       if (wanted !== size) term.options.fontSize = wanted;
+      answerLine.style.fontSize = wanted + 'px';
       if (firstScreen.isConnected) {
         const row = screen.getBoundingClientRect().height / term.rows;
         firstScreen.style.width = screen.getBoundingClientRect().width + 'px';
@@ -149,34 +240,72 @@
       }
       follow();
     }
+    refit = fit;
+
+    // The terminal's cells, in the view's coordinates.
+    function cells() {
+      const shown = box.querySelector('.xterm-screen').getBoundingClientRect();
+      const outer = box.getBoundingClientRect();
+      return {left: shown.left - outer.left, top: shown.top - outer.top, width: shown.width / term.cols,
+              height: shown.height / term.rows};
+    }
 
     // Where the terminal is larger than its view, the view shows the cursor's cell, and as much as it can of the
-    // rows above it and of the line to its left: the prompt row, the answer above the menu where it fits, and the
-    // typed line up to the cursor, panning sideways as the line grows.
+    // rows above it and of the line to its left: the prompt row, and the typed line up to the cursor, panning
+    // sideways as the line grows. PageUp and PageDown (with Shift too) move the view a page at a time; the next
+    // thing drawn brings it back to the cursor.
     function follow() {
-      const screen = box.querySelector('.xterm-screen');
-      if (screen === null) return;
-      const shown = screen.getBoundingClientRect();
-      const outer = box.getBoundingClientRect();
-      const cell = {width: shown.width / term.cols, height: shown.height / term.rows};
+      if (box.querySelector('.xterm-screen') === null) return;
+      const cell = cells();
       const buffer = term.buffer.active;
-      const left = shown.left - outer.left;
-      const top = shown.top - outer.top;
-      const right = left + (buffer.cursorX + 2) * cell.width;
-      const bottom = top + (buffer.cursorY + 1) * cell.height;
+      const right = cell.left + (buffer.cursorX + 2) * cell.width;
+      const bottom = cell.top + (buffer.cursorY + 1) * cell.height;
       view.scrollLeft = Math.max(0, Math.min(right - view.clientWidth, view.scrollWidth - view.clientWidth));
       view.scrollTop = Math.max(0, Math.min(bottom + 4 - view.clientHeight, view.scrollHeight - view.clientHeight));
+      answer(follow);
     }
     term.onRender(follow);
+    view.addEventListener('keydown', function (event) {
+      if ((event.key !== 'PageUp' && event.key !== 'PageDown') || event.ctrlKey || event.altKey || event.metaKey) {
+        return;
+      }
+      event.preventDefault();
+      event.stopPropagation();
+      const page = Math.max(cells().height, view.clientHeight - 2 * cells().height);
+      view.scrollTop += event.key === 'PageUp' ? -page : page;
+      answer(function () {});
+    }, true);
+
+    // The line the program wrote above its menu (the screen's first row, and those it wrapped into), where the
+    // view does not show it whole: in the page's text above the view, seen with the prompt. When it shows or goes,
+    // `again` puts the view right.
+    let settling = false;
+    function answer(again) {
+      const buffer = term.buffer.active;
+      let text = '';
+      let rows = 0;
+      for (let line; (line = buffer.getLine(rows)) && rows < term.rows && (rows === 0 || line.isWrapped); ++rows) {
+        text += line.translateToString();
+      }
+      text = firstScreen.isConnected ? '' : text.trimEnd();
+      const cell = cells();
+      const from = cell.left + (text.length - text.trimStart().length) * cell.width - view.scrollLeft;
+      const to = cell.left + (rows > 1 ? term.cols : text.length) * cell.width - view.scrollLeft;
+      const top = cell.top - view.scrollTop;
+      const show = text !== '' && (from < -0.5 || to > view.clientWidth + 0.5 || top < -0.5 ||
+                                   top + rows * cell.height > view.clientHeight + 0.5);
+      text = text.trim();
+      if (show && answerLine.textContent !== text) answerLine.textContent = text;
+      if (answerLine.hidden !== show || settling) return;
+      answerLine.hidden = !show;
+      settling = true;
+      again();
+      settling = false;
+    }
 
     fit();
     window.addEventListener('resize', fit);
     if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
-    larger.addEventListener('click', function () {
-      enlarged = !enlarged;
-      larger.setAttribute('aria-pressed', String(enlarged));
-      fit();
-    });
 
     // The program's code, fetched and compiled on the first run and kept for every later one. Any host serves it
     // this way, whatever type it gives a .wasm.
@@ -185,7 +314,8 @@
       if (compiled === null) {
         compiled = fetch('korvane2.wasm').then(function (response) {
           if (!response.ok) {
-            throw Object.assign(new Error(response.status + ' ' + response.statusText), {answered: true});
+            const reason = response.statusText ? ' ' + response.statusText : '';
+            throw Object.assign(new Error(response.status + reason), {answered: true});
           }
           return response.arrayBuffer();
         }).then(function (bytes) {
@@ -304,5 +434,5 @@
     started();
   }
 
-  start();
+  terminal(false).then(start);
 })();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds korvane2 and its tests for Linux on other CPUs with Debian's cross compilers, statically, and runs the
 # tests under qemu-user: the workflow presets linux-TARGET, or linux-TARGET-tests for a target with a download,
-# whose preset linux-TARGET builds no test (cmake/CrossPresets.json, cmake/linux-TARGET.cmake). The target
+# whose preset linux-TARGET builds no test (cmake/presets.py, cmake/linux-TARGET.cmake). The target
 # x86_64-musl is the static program against musl, built by the download's own preset with warnings as errors and
 # tested by the glibc build's tests that start the program. The targets run side by side, as many at a time as there are cores; each one's output goes to
 # build/linux-TARGET.log and is shown whole when it fails. Then one line a target: passed or failed, its time,
@@ -11,7 +11,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(i686 aarch64 s390x x86_64-musl armhf ppc64el riscv64)
+[ ${#targets[@]} -gt 0 ] || targets=(i686 aarch64 s390x x86_64-musl armhf armv6 ppc64el riscv64)
 mkdir -p build
 cores=$(nproc)
 started=$SECONDS
@@ -25,7 +25,7 @@ run_target() {
     x86_64-musl)
       run cmake --preset linux-x86_64-musl --fresh -DKORVANE2_WERROR=ON && run cmake --build --preset linux-x86_64-musl &&
         run cmake --workflow --preset linux-x86_64-musl-tests --fresh ;;
-    aarch64 | armhf) run cmake --workflow --preset "linux-$target-tests" --fresh ;;
+    aarch64 | armhf | armv6) run cmake --workflow --preset "linux-$target-tests" --fresh ;;
     *) run cmake --workflow --preset "linux-$target" --fresh ;;
   esac || verdict=FAILED
   local cpu

@@ -28,18 +28,12 @@
 
 namespace {
 
-// The exact length of a lap of each track, in the order of the tests' table of tracks.
-const std::uint32_t length_bits[] = {0x3FC74930, 0x3F0FB385, 0x3FC4D14A, 0x3FB42A67, 0x3F837FD8, 0x402135C2, 0x3F89BD38,
-                                     0x3F10EA3A, 0x400146BF, 0x3F8416F0, 0x3F81A858, 0x3F260978, 0x3F831761, 0x40213754,
-                                     0x3F4A9132, 0x3F81C9A7, 0x402157B4, 0x402CEBD1, 0x401B6677};
-static_assert(std::size(tracks) == std::size(length_bits));
-
 // The answer to a speed text at a track: the speed is the text's nearest double rounded to a float; a speed
 // whose figures all stay in range gets its report, any other the speed error.
 std::string answer(const std::string& text, std::size_t track) {
     const auto speed = static_cast<float>(std::strtod(text.c_str(), nullptr));
     if (!(speed > 0.0f)) return bad_speed;
-    const float laps = speed / float_of(length_bits[track]);
+    const float laps = speed / std::strtof(tracks[track].miles, nullptr);
     if (!(laps > 0.0f && laps <= FLT_MAX)) return bad_speed;
     const float seconds = 3600.0f / laps;
     if (!(seconds <= FLT_MAX)) return bad_speed;
@@ -144,10 +138,10 @@ TEST(ConversionsOnDos, EveryAnswerOfOneLongInputIsExact) {
     expect_answers(plain_newlines(run.out, "standard output"), long_dialogue());
 }
 
-// DOSBox runs the x87 on the host's doubles, so it cannot show a fault of precision. The same sources, compiled
-// by the same compiler for the same processor as 32-bit code (tests/dos/x87), run under qemu, whose x87 keeps
-// 80-bit registers as a real one does: a quotient kept unrounded in a register, or a double operation rounded
-// to 64 bits first, shows there.
+// KORVANE2.COM computes without the x87, but the same sources compiled by the same compiler for the same
+// processor as 32-bit code (tests/dos/x87) compute on it, as the builds for 32-bit x86 without SSE2 do. Under
+// qemu, whose x87 keeps 80-bit registers as a real one does (DOSBox's runs on the host's doubles), a quotient
+// kept unrounded in a register, or a double operation rounded to 64 bits first, shows there.
 int run_under_qemu(const char* program, const std::string& input, std::string* out, const char* argument = nullptr) {
     const ScratchFolder scratch;
     const std::string in_path = scratch.path + "/in", out_path = scratch.path + "/out";

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -154,6 +156,61 @@ TEST(DosExit, JustEnoughMemoryForTheStackIsEnoughAndOneParagraphLessIsNot) {
     }
 }
 
+// The cells of a screen that no longer show the harness's '#' in yellow on blue.
+int cells_touched(const DosScreen& screen) {
+    int touched = 0;
+    for (std::size_t i = 0; i < screen.cells.size(); i += 2) {
+        touched += screen.cells[i] != '#' || static_cast<unsigned char>(screen.cells[i + 1]) != 0x1E;
+    }
+    return touched;
+}
+
+// DOS 1 has none of the handle functions the program calls. There the program says so in one line, through DOS 1's
+// own console output, and ends as a DOS 1 program ends: DOSBox told by VER SET to report 1.0, or 0.0 as DOS 1
+// itself answers, runs it from the batch file (the harness would not start either). Given DOS 1's answer by the
+// harness, the program calls nothing that DOS 1 lacks, reads nothing, leaves the screen as it was and, with less
+// than 64 KiB, the memory above its own. DOS 2.0 runs it.
+TEST(DosExit, Dos1IsToldInOneLineThatTheProgramNeedsDos2) {
+    const std::string refusal = "korvane2: this program needs DOS 2.0 or later\r\n";
+    for (const char* version : {"1 0", "0 0"}) {
+        SCOPED_TRACE(std::string("VER SET ") + version);
+        DosOptions old;
+        old.dos_version = version;
+        const DosOutcome run = run_in_dosbox("112.345b\nq\n", old);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.out, refusal);
+    }
+    {
+        SCOPED_TRACE("DOS 1's answer from the harness");
+        DosOptions dos_1;
+        dos_1.dos_1 = true;
+        dos_1.screens = true;
+        dos_1.output_to = "OUT.TXT";
+        dos_1.memory_paragraphs = 0xE00;  // less than 64 KiB, with the harness's block right above
+        const DosOutcome run = run_in_dosbox("112.345b\nq\n", dos_1);
+        EXPECT_EQ(run.guard_untouched, 1);
+        EXPECT_EQ(run.out, refusal);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.dos_2_calls, 0);
+        EXPECT_EQ(run.ending, 0);
+        EXPECT_EQ(run.input_offset, 0);
+        ASSERT_FALSE(run.screens.empty());
+        for (const DosScreen& screen : run.screens) {  // the end's, and the timer tick's copy of the screen if any
+            EXPECT_NE(screen.kind, 'R') << "a read";
+            EXPECT_EQ(cells_touched(screen), 0) << "cells touched on the screen recorded as " << screen.kind;
+        }
+    }
+    {
+        SCOPED_TRACE("VER SET 2 0");
+        DosOptions dos_2;
+        dos_2.dos_version = "2 0";
+        const DosOutcome run = run_in_dosbox("112.345b\nq\n", dos_2);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(plain_newlines(run.out, "standard output"), dialogue({bristol_112}, true));
+    }
+}
+
 // The harness's own command line: the four digits after P are the memory's size and no modes of the harness (A,
 // ANSI's colour; F, a full disk). Sizes ending in those letters give what one ending in E gives: the dialogue answered,
 // and the program given what was left, less the same copy of its environment.
@@ -193,7 +250,6 @@ void expect_screen(const DosScreen& screen, char kind, const std::vector<std::st
     }
 }
 
-const int prompt_row = static_cast<int>(menu_lines.size()) - 1;
 const int prompt_column = static_cast<int>(prompt.size());
 
 TEST(DosScreens, EachAnswerAboveTheMenuOnAScreenCleared) {
@@ -205,19 +261,19 @@ TEST(DosScreens, EachAnswerAboveTheMenuOnAScreenCleared) {
     ASSERT_EQ(run.screens.size(), 6u);
     {
         SCOPED_TRACE("the first screen");
-        expect_screen(run.screens[0], 'R', rows_of(menu_lines), prompt_column, prompt_row);
+        expect_screen(run.screens[0], 'R', rows_of(menu_lines), prompt_column, menu_prompt_row);
     }
     {
         SCOPED_TRACE("a report");
-        expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, prompt_row + 1);
+        expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, menu_prompt_row + 1);
     }
     {
         SCOPED_TRACE("the speed error");
-        expect_screen(run.screens[2], 'R', menu_below(bad_speed), prompt_column, prompt_row + 2);
+        expect_screen(run.screens[2], 'R', menu_below(bad_speed), prompt_column, menu_prompt_row + 2);
     }
     {
         SCOPED_TRACE("the letter error");
-        expect_screen(run.screens[3], 'R', menu_below(bad_letter), prompt_column, prompt_row + 2);
+        expect_screen(run.screens[3], 'R', menu_below(bad_letter), prompt_column, menu_prompt_row + 2);
     }
     {
         SCOPED_TRACE("the banner, during the pause");
@@ -235,7 +291,7 @@ TEST(DosScreens, EndOfTheInputEndsOnABlankScreenToo) {
     const DosOutcome run = run_in_dosbox("112.345b\n", screens);
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.screens.size(), 4u);
-    expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, prompt_row + 1);
+    expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, menu_prompt_row + 1);
     expect_screen(run.screens[2], 'P', rows_of({line_of(banner)}), 0, 1);
     expect_screen(run.screens[3], 'E', rows_of({}), 0, 0);
 }
@@ -256,8 +312,8 @@ TEST(DosScreens, FiftyRowTextModeIsClearedWhole) {
         ASSERT_EQ(screen.columns, 80);
         ASSERT_EQ(screen.height, 50);
     }
-    expect_screen(run.screens[0], 'R', rows_of_50(rows_of(menu_lines)), prompt_column, prompt_row);
-    expect_screen(run.screens[1], 'R', rows_of_50(menu_below(bristol_112)), prompt_column, prompt_row + 1);
+    expect_screen(run.screens[0], 'R', rows_of_50(rows_of(menu_lines)), prompt_column, menu_prompt_row);
+    expect_screen(run.screens[1], 'R', rows_of_50(menu_below(bristol_112)), prompt_column, menu_prompt_row + 1);
     expect_screen(run.screens[2], 'P', rows_of_50(rows_of({line_of(banner)})), 0, 1);
     expect_screen(run.screens[3], 'E', rows_of_50({}), 0, 0);
 }
@@ -272,91 +328,145 @@ TEST(DosScreens, NoClearWithoutTheConsole) {
         elsewhere.output_to = output;
         const DosOutcome run = run_in_dosbox("112.345b\nq\n", elsewhere);
         EXPECT_EQ(run.status, 0);
-        ASSERT_EQ(run.screens.size(), 4u);  // two reads, the pause and the end, each showing what was there before
+        // Two reads and the end, each showing what was there before. A redirected output gets no pause: the
+        // screen the timer tick copies during the run is there when a tick came in so short a run, or not.
+        std::string kinds;
         for (const DosScreen& screen : run.screens) {
-            int touched = 0;
-            for (std::size_t i = 0; i < screen.cells.size(); i += 2) {
-                touched += screen.cells[i] != '#' || static_cast<unsigned char>(screen.cells[i + 1]) != 0x1E;
-            }
-            EXPECT_EQ(touched, 0) << "cells touched on the screen recorded as " << screen.kind;
+            if (screen.kind != 'P') kinds += screen.kind;
+        }
+        ASSERT_EQ(kinds, "RRE");
+        for (const DosScreen& screen : run.screens) {
+            EXPECT_EQ(cells_touched(screen), 0) << "cells touched on the screen recorded as " << screen.kind;
             EXPECT_EQ(screen.cursor_column, run.screens.front().cursor_column);
             EXPECT_EQ(screen.cursor_row, run.screens.front().cursor_row);
         }
     }
 }
 
-// The pause before the end, at DOSBox's default speed for a real-mode program (3,000 cycles a millisecond) and as
-// fast as DOSBox runs, at the end of the input as after q. Where the output is the screen, the banner stands on it
-// for a moment by the BIOS clock, as the harness measures it from the clear before the banner to the last clear:
-// 0.5 to 1 s, 10 to 19 ticks (18.2 a second). Where it is redirected to a file, no clear comes and no wait is
-// added: the program ends within the pause's longest, its million calls bounded by the clock as on the screen
-// (they take 16 ticks and more at any speed of DOSBox, longer than the shortest pause).
+// The pause before the end, on the screen, at DOSBox's default speed for a real-mode program (3,000 cycles a
+// millisecond), as fast as DOSBox runs, and on a PC faster than DOSBox, where the million calls take less than the
+// moment; at the end of the input as after q. The banner stands on the screen for a moment by the BIOS clock, as
+// the harness measures it in ticks from the clear before the banner to the last clear.
 TEST(DosPause, TheBannerStandsOnTheScreenForAMomentAtEverySpeed) {
-    for (const bool default_speed : {true, false}) {
-        for (const char* output : {"the screen", "OUT.TXT"}) {
-            for (const char* input : {"q\n", ""}) {
-                const std::string name = std::string(default_speed ? "default speed" : "full speed") + ", to " +
-                                         output + (*input ? ", q" : ", no input");
-                SCOPED_TRACE(name);
-                const bool on_screen = output[0] == 't';
-                DosOptions screens;
-                screens.screens = true;
-                screens.default_speed = default_speed;
-                if (!on_screen) screens.output_to = output;
-                const DosOutcome run = run_in_dosbox(input, screens);
-                EXPECT_EQ(run.status, 0);
-                ASSERT_EQ(run.screens.size(), 3u);
-                if (on_screen) {
-                    expect_screen(run.screens[1], 'P', rows_of({line_of(banner)}), 0, 1);
-                    expect_screen(run.screens[2], 'E', rows_of({}), 0, 0);
-                    EXPECT_GE(run.between_the_last_clears_ticks, 10);
-                    EXPECT_LE(run.between_the_last_clears_ticks, 19);
-                } else {
-                    EXPECT_EQ(run.between_the_last_clears_ticks, 65535);
-                }
-                EXPECT_LE(run.after_input_ticks, 20);
-                std::printf("%s: the banner %d ticks between the clears, %d ticks after the last input\n", name.c_str(),
-                            run.between_the_last_clears_ticks, run.after_input_ticks);
-            }
+    const struct {
+        const char* name;
+        bool default_speed, fast_pc;
+    } speeds[] = {
+        {"default speed", true, false}, {"full speed", false, false}, {"a PC faster than DOSBox", false, true}};
+    for (const auto& speed : speeds) {
+        for (const char* input : {"q\n", ""}) {
+            const std::string name = std::string(speed.name) + (*input ? ", q" : ", no input");
+            SCOPED_TRACE(name);
+            DosOptions screens;
+            screens.screens = true;
+            screens.default_speed = speed.default_speed;
+            screens.fast_pc = speed.fast_pc;
+            const DosOutcome run = run_in_dosbox(input, screens);
+            EXPECT_EQ(run.status, 0);
+            ASSERT_EQ(run.screens.size(), 3u);
+            expect_screen(run.screens[1], 'P', rows_of({line_of(banner)}), 0, 1);
+            expect_screen(run.screens[2], 'E', rows_of({}), 0, 0);
+            EXPECT_GE(run.between_the_last_clears_ticks, banner_shortest_ticks);
+            EXPECT_LE(run.between_the_last_clears_ticks, banner_longest_ticks);
+            EXPECT_LE(run.after_input_ticks, banner_longest_ticks + 1);
+            std::printf("%s: the banner %d ticks between the clears, %d ticks after the last input\n", name.c_str(),
+                        run.between_the_last_clears_ticks, run.after_input_ticks);
         }
     }
 }
 
+// Redirected to a file, the output gets no pause: the program ends once the input is done, as a DOS command does.
+// Its run, from its start to its end, takes hardly longer than a TYPE of the same input timed in the same DOSBox
+// (the pause would add the clock's longest, 18 ticks, to each), after q as at the end of the input. Run at DOSBox's
+// default speed, as its users run it, a fixed number of cycles a tick however loaded the machine is.
+TEST(DosRedirected, TheRunEndsOnceTheInputIsDoneAsATypeOfItDoes) {
+    const struct {
+        const char* input;
+        std::vector<std::string> answers;
+        bool q;
+    } inputs[] = {{"q\n", {}, true}, {"", {}, false}, {"112.345b\nq\n", {bristol_112}, true}};
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(std::string("input ") + input.input);
+        DosOptions options;
+        options.time_a_type = true;
+        options.default_speed = true;
+        const DosOutcome run = run_in_dosbox(input.input, options);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(plain_newlines(run.out, "standard output"), dialogue(input.answers, input.q));
+        EXPECT_EQ(run.typed_out, input.input);
+        EXPECT_LE(run.run_ticks, run.type_ticks + 3);
+        std::printf("%zu bytes of input: the run %d ticks, its TYPE %d\n", std::strlen(input.input), run.run_ticks,
+                    run.type_ticks);
+    }
+}
+
+// The NUL device as the input is the end of the input at once, as DOS's NUL gives it (DOSBox's gives NUL bytes
+// for ever): the menu, the prompt line ended, the banner, status 0; on the screen as into a file.
+TEST(DosRedirected, TheNulDeviceAsTheInputIsTheEndOfTheInput) {
+    DosOptions to_a_file;
+    to_a_file.input_from = "NUL";
+    const DosOutcome run = run_in_dosbox("", to_a_file);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(plain_newlines(run.out, "standard output"), dialogue({}));
+
+    DosOptions on_the_screen = to_a_file;
+    on_the_screen.screens = true;
+    const DosOutcome shown = run_in_dosbox("", on_the_screen);
+    EXPECT_EQ(shown.status, 0);
+    ASSERT_EQ(shown.screens.size(), 2u);
+    expect_screen(shown.screens[0], 'P', rows_of({line_of(banner)}), 0, 1);
+    expect_screen(shown.screens[1], 'E', rows_of({}), 0, 0);
+}
+
 // Ctrl-C ends the program at once, in DOSBox too, where it reaches the program as a typed 03h and int 23h is never
 // called: at the prompt (the standard input the console, keys read one at a time), whatever was typed before it
-// on the line, and during the banner, with the input typed or from a file. The program ends within a second on a
-// blank screen with the cursor at the top-left corner, with status 3, the banner never shown at the prompt, and
-// no key left for DOS's prompt. Run at DOSBox's default speed, as its users run it.
+// on the line, and during the banner, with the input typed or from a file, in the million calls and, on a PC
+// faster than DOSBox, in the wait after them for the rest of the banner's moment. Ctrl-Break during the banner,
+// where the BIOS gives it (the key 0000h; DOSBox delivers none), does the same. The program ends within a second on a
+// blank screen with the cursor at the top-left corner, with status 3, the banner never shown at the prompt, and no key
+// left for DOS's prompt, not even those typed right after the Ctrl-C. Run at DOSBox's default speed, as its users
+// run it, unless on the faster PC.
 TEST(DosCtrlC, EndsTheProgramAtOnceOnABlankScreen) {
     const struct {
         const char* name;
-        const char* keys;  // typed at the console; none: the input from a file
+        std::optional<std::string> keys;  // typed at the console; none: the input from a file
         std::string input;
         bool in_pause;
+        bool fast_pc = false;
+        bool ctrl_break = false;  // in the pause, Ctrl-Break instead of Ctrl-C
     } cases[] = {
         {"at the prompt", "\x03", "", false},
         {"within a line", "112.34\x03", "", false},
         {"after a report", "112.345b\r\x03", "", false},
+        {"with keys typed ahead of it",
+         "112.34\x03"
+         "dir\rq\r",
+         "", false},
         {"during the banner", "q\r", "", true},
-        {"during the banner, the input a file", nullptr, "q\n", true},
+        {"during the banner, the input a file", std::nullopt, "q\n", true},
+        {"during the wait for the banner's moment", "q\r", "", true, true},
+        {"Ctrl-Break during the banner", "q\r", "", true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DosOptions options;
         options.screens = true;
-        if (c.keys != nullptr) options.keys = c.keys;
+        options.keys = c.keys;
         options.ctrl_c_in_pause = c.in_pause;
-        options.default_speed = true;
+        options.ctrl_break = c.ctrl_break;
+        options.default_speed = !c.fast_pc;
+        options.fast_pc = c.fast_pc;
         const DosOutcome run = run_in_dosbox(c.input, options);
         EXPECT_EQ(run.status, 3);
         EXPECT_EQ(run.ending, 0);
-        EXPECT_LE(run.after_ctrl_c_ticks, 18);
+        EXPECT_LE(run.after_ctrl_c_ticks, dos_interruption_longest_ticks);
         EXPECT_EQ(run.keys_left, 0);
         EXPECT_EQ(run.next_colour, 0x07);
         EXPECT_EQ(run.escapes, 0);
         EXPECT_EQ(run.break_handlers, 0);
         ASSERT_GE(run.screens.size(), 2u);
-        expect_screen(run.screens.front(), 'R', rows_of(menu_lines), prompt_column, prompt_row);
+        expect_screen(run.screens.front(), 'R', rows_of(menu_lines), prompt_column, menu_prompt_row);
         expect_screen(run.screens.back(), 'E', rows_of({}), 0, 0);
         bool banner_shown = false;  // the tick's last copy of a screen that was not blank, if any
         for (const DosScreen& screen : run.screens) banner_shown |= screen.rows() == rows_of({line_of(banner)});
@@ -370,6 +480,68 @@ TEST(DosCtrlC, InAFileIsACharacter) {
     EXPECT_EQ(plain_newlines(run.out, "standard output"),
               dialogue({bad_letter, report("Bristol", "1.000", "2020.799")}));
     EXPECT_EQ(run.status, 0);
+}
+
+// Ctrl-C typed during a long redirected input ends the program within a second, with status 3, everything it had
+// written before kept whole (the menu and a run of whole answers, the last one's menu included), and no key left
+// for DOS's prompt; Ctrl-C and Ctrl-Break, the output a file (the screen then left as it was) or the screen (then
+// left blank), lines of a speed and a letter or of letters alone, each of which asks for a whole answer. Run at
+// DOSBox's default speed, where the whole input would take minutes.
+TEST(DosCtrlC, EndsALongRedirectedRunWithNothingWrittenLost) {
+    std::string speeds, letters = "112.345b\n";
+    for (int i = 0; i < 20000; ++i) speeds += "112.345b\n";
+    for (int i = 0; i < 2000; ++i) letters += std::string(79, 'b') + "\n";
+    enum class Output { file, file_screen_recorded, screen_recorded, screen };
+    const struct {
+        const char* name;
+        const std::string& input;
+        bool ctrl_break;
+        Output output;
+    } cases[] = {
+        {"Ctrl-C, speeds into a file", speeds, false, Output::file},
+        {"Ctrl-Break, speeds into a file", speeds, true, Output::file},
+        {"Ctrl-C, letters into a file", letters, false, Output::file},
+        {"Ctrl-C, speeds into a file, the screen recorded at each line", speeds, false, Output::file_screen_recorded},
+        {"Ctrl-C, speeds on the screen, recorded at each line", speeds, false, Output::screen_recorded},
+        {"Ctrl-C, letters on the screen", letters, false, Output::screen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DosOptions options;
+        options.ctrl_c_in_run = true;
+        options.ctrl_break = c.ctrl_break;
+        options.default_speed = true;
+        options.screens = c.output == Output::screen_recorded || c.output == Output::file_screen_recorded;
+        if (c.output == Output::screen) options.output_to = "CON";
+        if (c.output == Output::file_screen_recorded) options.output_to = "OUT.TXT";
+        const DosOutcome run = run_in_dosbox(c.input, options);
+        EXPECT_EQ(run.status, 3);
+        EXPECT_LE(run.after_ctrl_c_ticks, dos_interruption_longest_ticks);
+        EXPECT_EQ(run.keys_left, 0);
+        std::printf("%s: ended %d ticks after the Ctrl-C, %d ticks after its start, the input left at %ld\n", c.name,
+                    run.after_ctrl_c_ticks, run.run_ticks, run.input_offset);
+        if (c.output == Output::screen_recorded) {
+            ASSERT_FALSE(run.screens.empty());
+            expect_screen(run.screens.back(), 'E', rows_of({}), 0, 0);
+        }
+        if (c.output == Output::file_screen_recorded) {  // no clear: the screen as it was before
+            ASSERT_FALSE(run.screens.empty());
+            for (const DosScreen& screen : run.screens) {
+                EXPECT_EQ(cells_touched(screen), 0) << "cells touched on the screen recorded as " << screen.kind;
+            }
+        }
+        if (c.output != Output::file && c.output != Output::file_screen_recorded) continue;
+        const std::string out = plain_newlines(run.out, "standard output");
+        std::string whole = menu;
+        std::size_t answers = 0;
+        while (whole.size() < out.size()) {
+            whole += after_letter + bristol_112 + menu;
+            ++answers;
+        }
+        EXPECT_EQ(out, whole);
+        EXPECT_GE(answers, 1u);
+        EXPECT_LT(answers, 20000u);
+    }
 }
 
 // A line typed at the console, edited as DOS edits one: each key echoed where the prompt waits, Backspace taking
@@ -386,18 +558,18 @@ TEST(DosConsoleInput, KeysAreEchoedAndEditedAsDosDoes) {
     EXPECT_EQ(run.status, 0);
     const auto typed = [](const std::string& text) {
         std::vector<std::string> rows = rows_of(menu_lines);
-        rows[static_cast<std::size_t>(prompt_row)] = prompt + text;
+        rows[static_cast<std::size_t>(menu_prompt_row)] = prompt + text;
         return rows_of(rows);
     };
-    const int row = prompt_row + 1;  // of the second line's prompt
+    const int row = menu_prompt_row + 1;  // of the second line's prompt
     const auto answered = [row](const std::string& text) {
         std::vector<std::string> rows = menu_below(bristol_112);
         rows[static_cast<std::size_t>(row)] = prompt + text;
         return rows_of(rows);
     };
     ASSERT_EQ(run.screens.size(), 28u);  // one before each of the 26 keys, the pause, the end
-    expect_screen(run.screens[7], 'R', typed("112.34x"), prompt_column + 7, prompt_row);
-    expect_screen(run.screens[8], 'R', typed("112.34"), prompt_column + 6, prompt_row);
+    expect_screen(run.screens[7], 'R', typed("112.34x"), prompt_column + 7, menu_prompt_row);
+    expect_screen(run.screens[8], 'R', typed("112.34"), prompt_column + 6, menu_prompt_row);
     expect_screen(run.screens[11], 'R', menu_below(bristol_112), prompt_column, row);
     expect_screen(run.screens[21], 'R', answered("1234567890"), 0, row + 1);
     expect_screen(run.screens[22], 'R', answered("123456789"), 79, row);
@@ -527,8 +699,8 @@ TEST(DosColours, TheUsersColourIsKeptAndGivenBack) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.escapes, 0);
         ASSERT_EQ(run.screens.size(), 4u);
-        expect_screen(run.screens[0], 'R', rows_of(menu_lines), prompt_column, prompt_row);
-        expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, prompt_row + 1);
+        expect_screen(run.screens[0], 'R', rows_of(menu_lines), prompt_column, menu_prompt_row);
+        expect_screen(run.screens[1], 'R', menu_below(bristol_112), prompt_column, menu_prompt_row + 1);
         expect_screen(run.screens[2], 'P', rows_of({line_of(banner)}), 0, 1);
         expect_screen(run.screens[3], 'E', rows_of({}), 0, 0, colour);
         EXPECT_EQ(run.next_colour, colour);

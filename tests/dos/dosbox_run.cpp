@@ -58,13 +58,13 @@ bool run_dosbox(const fs::path& folder, const DosOptions& options) {
                       << " runs had to be killed, as every run is when the program hangs as it starts";
         return false;
     }
-    const bool default_speed = options.default_speed;
-    write_file(folder / "dosbox.conf",
-               std::string("[sdl]\nautolock=false\n[cpu]\n") +
-                   (default_speed ? "core=normal\ncycles=fixed 3000\n" : "core=dynamic\ncycles=max\n") +
-                   "[dos]\nkeyboardlayout=none\numb=false\n"
-                   "[autoexec]\nmount c \"" +
-                   folder.string() + "\"\nc:\nCALL RUN.BAT\nexit\n");
+    const char* speed = options.default_speed ? "core=normal\ncycles=fixed 3000\n"
+                        : options.fast_pc     ? "core=dynamic\ncycles=fixed 1000000\n"
+                                              : "core=dynamic\ncycles=max\n";
+    write_file(folder / "dosbox.conf", std::string("[sdl]\nautolock=false\n[cpu]\n") + speed +
+                                           "[dos]\nkeyboardlayout=none\numb=false\n"
+                                           "[autoexec]\nmount c \"" +
+                                           folder.string() + "\"\nc:\nCALL RUN.BAT\nexit\n");
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const int status = run_with_deadline({"dosbox", "-conf", (folder / "dosbox.conf").string(), "-noconsole"},
@@ -75,7 +75,7 @@ bool run_dosbox(const fs::path& folder, const DosOptions& options) {
 }
 
 // STATUS.TXT: "exec E status S ending N escapes C break_handlers B input_offset O", then more fields, each a
-// name and a number (memory: the paragraphs the program got; guard_untouched, with P).
+// name and a number (memory: the paragraphs the program got; guard_untouched, with P; dos_2_calls, counted with V).
 void read_status(const std::string& text, DosOutcome& outcome) {
     std::istringstream line(text);
     std::string word;
@@ -96,6 +96,8 @@ void read_status(const std::string& text, DosOutcome& outcome) {
         if (word == "next_colour") line >> outcome.next_colour;
         if (word == "memory") line >> outcome.program_paragraphs;
         if (word == "guard_untouched") line >> outcome.guard_untouched;
+        if (word == "run_ticks") line >> outcome.run_ticks;
+        if (word == "dos_2_calls") line >> outcome.dos_2_calls;
     }
     EXPECT_EQ(exec_error, 0) << "HARNESS.COM could not start KORVANE2.COM";
     outcome.finished = exec_error == 0;
@@ -221,14 +223,28 @@ DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
         write_file(scratch / "KEYS.TXT", *options.keys);
     }
     if (options.ctrl_c_in_pause) flags += " C";
+    if (options.ctrl_c_in_run) flags += " D";
+    if (options.ctrl_break) flags += " B";
     if (options.ansi_colour) flags += " A";
+    if (options.dos_1) flags += " V";
     if (!options.arguments.empty()) flags += " :" + options.arguments;
-    write_file(scratch / "RUN.BAT", "HARNESS" + flags + (options.keys ? "" : " < IN.TXT") +
-                                        (!options.screens    ? " > OUT.TXT"
-                                         : options.output_to ? std::string(" > ") + options.output_to
-                                                             : "") +
-                                        "\r\n");
+    const std::string input_from = options.keys         ? ""
+                                   : options.input_from ? std::string(" < ") + options.input_from
+                                                        : " < IN.TXT";
+    const std::string version = options.dos_version ? std::string("VER SET ") + options.dos_version + "\r\n" : "";
     DosOutcome outcome;
+    if (options.dos_version && std::atoi(options.dos_version) < 2) {
+        write_file(scratch / "RUN.BAT", version + "KORVANE2 < IN.TXT > OUT.TXT\r\n");
+        outcome.finished = run_dosbox(scratch, options);
+        outcome.out = read_file(scratch / "OUT.TXT");
+        return outcome;
+    }
+    write_file(scratch / "RUN.BAT",
+               version + "HARNESS" + flags + input_from +
+                   (options.output_to  ? std::string(" > ") + options.output_to
+                    : !options.screens ? " > OUT.TXT"
+                                       : "") +
+                   "\r\n" + (options.time_a_type ? "HARNESS W\r\nTYPE IN.TXT > TYPE.TXT\r\nHARNESS W\r\n" : ""));
     if (!run_dosbox(scratch, options)) return outcome;
     if (!fs::exists(scratch / "STATUS.TXT")) {
         ADD_FAILURE() << "HARNESS.COM wrote no status";
@@ -238,6 +254,12 @@ DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
     EXPECT_EQ(outcome.keys_ran_out, 0) << "the program asked for a key after the last one given, and got a Ctrl-C";
     outcome.out = read_file(scratch / "OUT.TXT");
     outcome.err = read_file(scratch / "ERR.TXT");
+    if (options.time_a_type) {
+        outcome.typed_out = read_file(scratch / "TYPE.TXT");
+        std::istringstream ticks(read_file(scratch / "TICKS.TXT"));
+        long before = 0, after = 0;
+        if (ticks >> before >> after) outcome.type_ticks = static_cast<int>(after - before);
+    }
     if (options.screens) outcome.screens = read_screens(read_file(scratch / "SCREENS.DAT"));
     return outcome;
 }

@@ -12,13 +12,15 @@
 
 // What the harness is asked to do.
 struct DosOptions {
-    bool screens = false;             // S: the standard output is the screen, recorded at every read, which gets a line
-    bool fifty_rows = false;          // L: with S, the screen in VGA's 80x50 text mode
-    const char* output_to = nullptr;  // with S, the standard output redirected to this file or device instead
-    bool read_only_out = false;       // R: the standard output is a file open for reading only
-    bool disk_full = false;           // F: every write to the standard output writes nothing
-    bool closed_in = false;           // I: the standard input is closed
-    int memory_kb = 0;                // M (20) or N (32): the program gets about that many KB of memory
+    bool screens = false;     // S: the standard output is the screen, recorded at every read, which gets a line
+    bool fifty_rows = false;  // L: with S, the screen in VGA's 80x50 text mode
+    // The standard output redirected to this file or device instead of OUT.TXT (without S) or the screen (with S).
+    const char* output_to = nullptr;
+    const char* input_from = nullptr;  // the standard input redirected from this file or device instead of IN.TXT
+    bool read_only_out = false;        // R: the standard output is a file open for reading only
+    bool disk_full = false;            // F: every write to the standard output writes nothing
+    bool closed_in = false;            // I: the standard input is closed
+    int memory_kb = 0;                 // M (20) or N (32): the program gets about that many KB of memory
     // P: exactly this many paragraphs are left for the program, less its environment's copy, and right above
     // them a block of the harness's that the program must leave untouched.
     int memory_paragraphs = 0;
@@ -28,10 +30,26 @@ struct DosOptions {
     // extended key, extended_key(its scan code)).
     std::optional<std::string> keys;
     bool ctrl_c_in_pause = false;  // C: a Ctrl-C typed 5 timer ticks after the last input
-    bool ansi_colour = false;      // A: ANSI's colour yellow on blue (1Eh) before the program starts
+    bool ctrl_c_in_run = false;    // D: a Ctrl-C typed 9 timer ticks after the program's start
+    bool ctrl_break = false;       // B: with C or D, the key typed is Ctrl-Break's (0000h), not Ctrl-C's
+    // After the run, a TYPE of IN.TXT into a file, timed by the batch file between two runs of the harness that
+    // note the BIOS's ticks (W), for the program's run to be compared with.
+    bool time_a_type = false;
+    bool ansi_colour = false;  // A: ANSI's colour yellow on blue (1Eh) before the program starts
+    // V: the harness answers the program's question of DOS's version as DOS 1 does, and counts the program's
+    // calls of functions that DOS 1 lacks.
+    bool dos_1 = false;
+    // The DOS version DOSBox reports, "major minor", set by its VER SET before the run. Below 2.0, where the
+    // harness would not start, the batch file runs the program itself on IN.TXT into OUT.TXT: only `finished` and
+    // `out` tell what it did.
+    const char* dos_version = nullptr;
     // DOSBox's default speed for a real-mode program, 3,000 cycles a millisecond on its normal core, as DOSBox as
     // installed runs it; otherwise as fast as it can (its dynamic core, cycles=max).
     bool default_speed = false;
+    // A PC faster than DOSBox: its dynamic core at a fixed 1,000,000 cycles a millisecond, where the pause's million
+    // calls take a few timer ticks, less than the banner's moment. (DOSBox then runs behind the real time, and
+    // the BIOS's ticks with it: what is measured in ticks is this PC's time.)
+    bool fast_pc = false;
     // A run of DOSBox takes about 2 s, DOSBox's start and the banner's second included: a run that has not ended
     // within 10 times that is killed, and says what it was waiting for. A long run has a deadline of its own, and
     // is killed as well once it has written nothing for `quiet_seconds`.
@@ -75,6 +93,10 @@ struct DosOutcome {
     int next_colour = -1;         // the attribute of a character DOS wrote after the end; 256 off the console
     int program_paragraphs = -1;  // the memory the program got, from its PSP on, in paragraphs
     int guard_untouched = -1;     // with P: 1 when the block above the program's memory was left as it was
+    int run_ticks = -1;           // timer ticks from the program's start to its end
+    int type_ticks = -1;          // with time_a_type: the TYPE's, with a start of the harness (W) as the run has one
+    int dos_2_calls = -1;         // with V: the program's calls of functions that DOS 1 lacks
+    std::string typed_out;        // with time_a_type: what the TYPE wrote
     std::vector<DosScreen> screens;
 };
 

@@ -18,17 +18,25 @@
 // - with K as well, the standard input is the console (the batch file redirects none), and the keys the program
 //   reads through DOS's function 08h come from KEYS.TXT, one at a time into the BIOS's keyboard buffer, as typed
 //   (03h as Ctrl-C, 2E03h), each once the buffer is empty; a 0 byte there and the byte after it are one extended
-//   key (an arrow, a function key), typed as the keyboard gives it, character 0 and that scan code. A screen is
-//   recorded before each key, and a program that asks for one after the last gets a Ctrl-C;
+//   key (an arrow, a function key), typed as the keyboard gives it, character 0 and that scan code (Ctrl-Break
+//   0000h, the extended key of scan code 0). The keys after a Ctrl-C or a Ctrl-Break are typed right behind it,
+//   as keys typed ahead. A screen is recorded before each key, and a program that asks for one after the last
+//   gets a Ctrl-C;
 // - with C, a Ctrl-C goes into the keyboard buffer 5 timer ticks after the last input given, as if typed during
-//   the pause before the end;
-// - with A, ANSI's colour is set to yellow on blue (ESC[1;33;44m, through DOS) before the program starts.
+//   the pause before the end; with D, 9 ticks after the program's start, as if typed during a long run; with B
+//   as well, the key is Ctrl-Break's (0000h, as the BIOS gives it) instead;
+// - with W, the harness appends the BIOS's count of ticks to TICKS.TXT and ends, running no program, for the
+//   batch file to time a command of its own between two such runs;
+// - with A, ANSI's colour is set to yellow on blue (ESC[1;33;44m, through DOS) before the program starts;
+// - with V, the program's question of DOS's version (function 30h) is answered as DOS 1 answers it, AL 0, and its
+//   calls of the functions that DOS 1 lacks (2Fh on, but for that question) are counted. (DOSBox's own VER SET
+//   would stop the harness itself, which starts as the program does.)
 //
-// STATUS.TXT also gives timer ticks (18.2 a second): from the last input given to the program's end, and from the
-// Ctrl-C given to the end; the keys left in the keyboard buffer; with S, the beeps the program gave through the
-// video BIOS (a BEL by its teletype, as DOS beeps) and the ticks between its last two clears of the screen (those
-// that the banner stands between); and, when the standard output is the console, the colour in
-// which DOS writes a character after the program has ended.
+// STATUS.TXT also gives timer ticks (18.2 a second): from the program's start to its end, from the last input
+// given to the end, from the Ctrl-C given to the end, and with T the TYPE's; the keys left in the keyboard buffer; with
+// S, the beeps the program gave through the video BIOS (a BEL by its teletype, as DOS beeps) and the ticks between its
+// last two clears of the screen (those that the banner stands between); and, when the standard output is the console,
+// the colour in which DOS writes a character after the program has ended.
 //
 // The memory the program gets is filled with a pattern before it starts (DOSBox's would be zeros), so that data
 // the program leaves uninitialised shows.
@@ -160,6 +168,8 @@ std::uint16_t program_paragraphs = 0, program_segment = 0;
 std::uint8_t serve_lines = 0;  // S: reads of handle 0 are served a line at a time, with a screen recorded
 std::uint8_t disk_full = 0;    // F
 std::uint16_t escapes = 0;
+std::uint8_t dos_1 = 0;  // V
+std::uint16_t dos_2_calls = 0;
 std::uint16_t break_handlers = 0;
 // The read being served: the caller's stack, buffer and count, and how many bytes it gets.
 std::uint16_t caller_ss, caller_sp, caller_ds, caller_dx, caller_cx, served;
@@ -177,12 +187,15 @@ std::uint16_t exec_block[7];
 char child_tail[128] = {0, 0x0D};  // a length, the text, a CR
 std::uint16_t exec_ss, exec_sp, exec_error;
 
-// K and C: the keys, the ticks of the last input and of the Ctrl-C given; with C, the ticks still to come before
-// the Ctrl-C is typed, counted down from the last input by the timer tick.
+// K, C and D: the keys, the ticks of the last input and of the Ctrl-C given; with C or D, the ticks still to come
+// before the Ctrl-C is typed, counted down by the timer tick from the tick it was armed at (the last input, or the
+// program's start), and the key it is: Ctrl-C's, or with B Ctrl-Break's.
 std::uint8_t serve_keys = 0, keys_ran_out = 0;
-std::uint8_t ctrl_c_in_pause = 0, ctrl_c_given = 0, input_given = 0, ticks_to_ctrl_c = 0;
-std::uint32_t input_tick = 0, ctrl_c_tick = 0;
-std::uint8_t ctrl_c_after_ticks = 5;
+std::uint8_t ctrl_c_in_pause = 0, ctrl_c_in_run = 0, ctrl_c_given = 0, input_given = 0;
+std::uint8_t ctrl_c_armed = 0, ticks_to_ctrl_c = 0, ctrl_c_after_ticks = 0;
+std::uint32_t input_tick = 0, armed_tick = 0, ctrl_c_tick = 0;
+std::uint16_t interruption_key = 0x2E03;
+constexpr std::uint8_t ticks_after_the_last_input = 5, ticks_after_the_start = 9;
 // With S: the BELs written by the video BIOS's teletype, and the clears (the screen blanked by a scroll), with the
 // BIOS's count of ticks, at that offset of its data area, at the last two.
 std::uint16_t bells = 0, clears = 0;
@@ -260,19 +273,29 @@ std::uint16_t next_key_code() {
     }
 }
 
-void note_input_given() {
-    __asm__ __volatile__("cli");  // the timer tick counts from this tick on
-    input_tick = bios::ticks();
-    ticks_to_ctrl_c = ctrl_c_after_ticks;
-    input_given = 1;
+// The Ctrl-C to be typed that many ticks from now, counted from this tick on.
+void arm_ctrl_c(std::uint8_t ticks) {
+    __asm__ __volatile__("cli");
+    armed_tick = bios::ticks();
+    ctrl_c_after_ticks = ticks;
+    ticks_to_ctrl_c = ticks;
+    ctrl_c_armed = 1;
     __asm__ __volatile__("sti");
+}
+
+void note_input_given() {
+    input_tick = bios::ticks();
+    input_given = 1;
+    if (ctrl_c_in_pause) arm_ctrl_c(ticks_after_the_last_input);
 }
 
 }  // namespace
 
 // A key read by the program (function 08h), when the keyboard buffer is empty: the screen as it waits, then the
-// next key of KEYS.TXT into the buffer, where DOS then finds it. With none left, a Ctrl-C, as a user would end a
-// program that waits for more; after that the program waits, until the deadline.
+// next key of KEYS.TXT into the buffer, where DOS then finds it; a Ctrl-C or a Ctrl-Break (an extended key of
+// scan code 0) with the keys after it right behind, as many as the buffer holds, as keys typed ahead. With none
+// left, a Ctrl-C, as a user would end a program that waits for more; after that the program waits, until the
+// deadline.
 void serve_key() {
     if (bios::keys_waiting()) return;
     if (next_key == key_count) {  // a Ctrl-C, once, to end a program that waits for more
@@ -284,9 +307,11 @@ void serve_key() {
     const std::uint16_t key = next_key_code();
     bios::type_key(key);
     note_input_given();
-    if (key == 0x2E03) {
+    if (key == 0x2E03 || key == 0x0000) {
         ctrl_c_tick = input_tick;
         ctrl_c_given = 1;
+        while (next_key < key_count && bios::type_key(next_key_code())) {
+        }
     }
 }
 
@@ -378,71 +403,132 @@ bool guard_untouched() {
 
 }  // namespace
 
-int main() {
-    const auto* tail = reinterpret_cast<const char*>(0x80);  // the command tail, in the harness's own PSP
-    for (int i = 1; i <= tail[0]; ++i) {
-        switch (tail[i]) {
-            case ':': {  // the rest is the program's
-                const int length = tail[0] - i;
-                child_tail[0] = static_cast<char>(length);
-                freestanding::copy(child_tail + 1, tail + i + 1, static_cast<std::size_t>(length));
-                child_tail[1 + length] = 0x0D;
-                i = tail[0];
-                break;
-            }
-            case 'P':  // four hexadecimal digits follow, taken here: none of them is read as a mode
-                memory_left = 0;
-                for (int digit = 0; digit < 4 && i < tail[0]; ++digit) {
-                    const char c = tail[++i];
-                    memory_left = static_cast<std::uint16_t>(memory_left * 16 + (c <= '9' ? c - '0' : c - 'A' + 10));
-                }
-                exact_memory = true;
-                break;
-            case 'S':
-                serve_lines = 1;
-                break;
-            case 'L':
-                fifty_rows = true;
-                break;
-            case 'I':
-                close(dos::standard_input);
-                break;
-            case 'M':
-                memory_left = 0x500;
-                break;
-            case 'N':
-                memory_left = 0x800;
-                break;
-            case 'F':
-                disk_full = 1;
-                break;
-            case 'K':
-                serve_keys = 1;
-                break;
-            case 'C':
-                ctrl_c_in_pause = 1;
-                break;
-            case 'A': {
-                constexpr char yellow_on_blue[] = "\x1b[1;33;44m";
-                write_all(dos::standard_output, yellow_on_blue, sizeof yellow_on_blue - 1);
-                break;
-            }
-            case 'R': {
-                close(create("READONLY.TXT"));
-                const std::uint16_t read_only = open_for_reading("READONLY.TXT");
-                duplicate_onto(read_only, dos::standard_output);
-                close(read_only);
-                break;
-            }
-            default:  // a blank between the letters
-                break;
+namespace {
+
+// The harness's command line, in its own PSP: a length, then the text.
+const char* const command_tail = reinterpret_cast<const char*>(0x80);
+
+// The rest of the command line, after a ':', becomes the program's.
+void give_the_program(const char* rest, int length) {
+    child_tail[0] = static_cast<char>(length);
+    freestanding::copy(child_tail + 1, rest, static_cast<std::size_t>(length));
+    child_tail[1 + length] = 0x0D;
+}
+
+// P's four hexadecimal digits, from the command line after the P at `at`; returns where the last one is.
+int take_memory_left(int at) {
+    memory_left = 0;
+    for (int digit = 0; digit < 4 && at < command_tail[0]; ++digit) {
+        const char c = command_tail[++at];
+        memory_left = static_cast<std::uint16_t>(memory_left * 16 + (c <= '9' ? c - '0' : c - 'A' + 10));
+    }
+    exact_memory = true;
+    return at;
+}
+
+// R: the standard output a file open for reading only.
+void output_to_a_read_only_file() {
+    close(create("READONLY.TXT"));
+    const std::uint16_t read_only = open_for_reading("READONLY.TXT");
+    duplicate_onto(read_only, dos::standard_output);
+    close(read_only);
+}
+
+// A: ANSI's colour yellow on blue, set through DOS.
+void set_ansi_colour() {
+    constexpr char yellow_on_blue[] = "\x1b[1;33;44m";
+    write_all(dos::standard_output, yellow_on_blue, sizeof yellow_on_blue - 1);
+}
+
+// W: the BIOS's count of ticks now, a line appended to TICKS.TXT, and no program run: the batch file times a
+// command of its own between two of these.
+[[noreturn]] void note_the_tick() {
+    dos::Registers open;  // function 3D01h: opened for writing, else created
+    open.ax = 0x3D01;
+    open.dx = dos::offset_of("TICKS.TXT");
+    const std::uint16_t file = dos::int21(open) ? create("TICKS.TXT") : open.ax;
+    dos::Registers to_the_end;  // function 4202h
+    to_the_end.ax = 0x4202;
+    to_the_end.bx = file;
+    dos::int21(to_the_end);
+    char line[16];
+    char* end = dos::put_text("\r\n", dos::put_number(bios::ticks(), line));
+    write_all(file, line, static_cast<std::uint16_t>(end - line));
+    close(file);
+    dos::terminate(0);
+}
+
+// A letter of the command line, with no argument of its own.
+void take_mode(char letter) {
+    switch (letter) {
+        case 'S':
+            serve_lines = 1;
+            break;
+        case 'L':
+            fifty_rows = true;
+            break;
+        case 'I':
+            close(dos::standard_input);
+            break;
+        case 'M':
+            memory_left = 0x500;
+            break;
+        case 'N':
+            memory_left = 0x800;
+            break;
+        case 'F':
+            disk_full = 1;
+            break;
+        case 'K':
+            serve_keys = 1;
+            break;
+        case 'C':
+            ctrl_c_in_pause = 1;
+            break;
+        case 'D':
+            ctrl_c_in_run = 1;
+            break;
+        case 'B':
+            interruption_key = 0x0000;
+            break;
+        case 'W':
+            note_the_tick();
+        case 'A':
+            set_ansi_colour();
+            break;
+        case 'R':
+            output_to_a_read_only_file();
+            break;
+        case 'V':
+            dos_1 = 1;
+            break;
+        default:  // a blank between the letters
+            break;
+    }
+}
+
+void read_command_line() {
+    for (int i = 1; i <= command_tail[0]; ++i) {
+        if (command_tail[i] == ':') {
+            give_the_program(command_tail + i + 1, command_tail[0] - i);
+            return;
+        }
+        if (command_tail[i] == 'P') {  // its four digits are taken here: none of them is read as a mode
+            i = take_memory_left(i);
+        } else {
+            take_mode(command_tail[i]);
         }
     }
+}
+
+void standard_error_to_err_txt() {
     const std::uint16_t err = create("ERR.TXT");
     duplicate_onto(err, dos::standard_error);
     close(err);
+}
 
-    // Keep 64 KiB of the memory DOS gave the harness, and give the rest to the program.
+// Keeps 64 KiB of the memory DOS gave the harness, and gives the rest to the program, or as much as M, N or P say.
+void leave_memory_for_the_program() {
     dos::Registers shrink;
     shrink.ax = 0x4A00;
     shrink.bx = 0x1000;
@@ -452,30 +538,44 @@ int main() {
     } else if (memory_left != 0) {  // take all the free memory but that much, which the program then gets
         allocate(static_cast<std::uint16_t>(largest_free_block() - memory_left));
     }
+}
 
-    if (serve_keys) load_keys();
-    if (serve_lines) {
-        screens = create("SCREENS.DAT");
-        if (fifty_rows) {
-            dos::Registers font;  // the 8x8 font: 50 rows of 80 columns on VGA
-            font.ax = 0x1112;
-            bios::int10(font);
-        }
-        columns = bios::columns();
-        rows = static_cast<std::uint16_t>(bios::last_row() + 1);
-        cursor_offset = bios::cursor_offset();
-        if (columns * rows * 2 > largest_screen) dos::terminate(2);
-        screen_bytes = static_cast<std::uint16_t>(columns * rows * 2);
-        pause_cells = static_cast<std::uint16_t>(columns * rows);
-        fill_far(text_screen, 0x1E00 | '#', pause_cells);
-        get_vector(0x1C, &old1c[0], &old1c[1]);
-        set_vector(0x1C, dos::offset_of(reinterpret_cast<const void*>(&hook1c)), code_segment());
-        get_vector(0x10, &old10[0], &old10[1]);
-        set_vector(0x10, dos::offset_of(reinterpret_cast<const void*>(&hook10)), code_segment());
+void hook_the_timer_tick() {
+    get_vector(0x1C, &old1c[0], &old1c[1]);
+    set_vector(0x1C, dos::offset_of(reinterpret_cast<const void*>(&hook1c)), code_segment());
+}
+
+// S: SCREENS.DAT created, the text mode's size taken (VGA's 50 rows first, with L), the screen filled with '#' in
+// yellow on blue, and the timer tick and the video BIOS hooked.
+void prepare_the_screen() {
+    screens = create("SCREENS.DAT");
+    if (fifty_rows) {
+        dos::Registers font;  // the 8x8 font: 50 rows of 80 columns on VGA
+        font.ax = 0x1112;
+        bios::int10(font);
     }
-    get_vector(0x21, &old21[0], &old21[1]);
-    set_vector(0x21, dos::offset_of(reinterpret_cast<const void*>(&hook21)), code_segment());
+    columns = bios::columns();
+    rows = static_cast<std::uint16_t>(bios::last_row() + 1);
+    cursor_offset = bios::cursor_offset();
+    if (columns * rows * 2 > largest_screen) dos::terminate(2);
+    screen_bytes = static_cast<std::uint16_t>(columns * rows * 2);
+    pause_cells = static_cast<std::uint16_t>(columns * rows);
+    fill_far(text_screen, 0x1E00 | '#', pause_cells);
+    hook_the_timer_tick();
+    get_vector(0x10, &old10[0], &old10[1]);
+    set_vector(0x10, dos::offset_of(reinterpret_cast<const void*>(&hook10)), code_segment());
+}
 
+// S: the video BIOS's hook given back, and the last screens recorded: the pause's, if one was seen, and the end's.
+void record_the_last_screens() {
+    set_vector(0x10, old10[0], old10[1]);
+    if (pause_seen) record_screen('P', pause_screen, pause_cursor);
+    record_screen_now('E');
+}
+
+// EXEC of the program with the harness's environment, its command tail and the harness's two file control blocks,
+// on memory filled with a pattern. Returns DOS's error, 0 when the program ran.
+std::uint16_t run_the_program() {
     const std::uint16_t cs = code_segment();
     exec_block[0] = 0;  // the harness's environment
     exec_block[1] = dos::offset_of(child_tail);
@@ -485,19 +585,19 @@ int main() {
     exec_block[5] = 0x6C;
     exec_block[6] = cs;
     dirty_free_memory();
-    const std::uint16_t failed = exec_program();
-    const std::uint32_t end_tick = bios::ticks();
+    return exec_program();
+}
 
-    set_vector(0x21, old21[0], old21[1]);
-    if (serve_lines) {
-        set_vector(0x1C, old1c[0], old1c[1]);
-        set_vector(0x10, old10[0], old10[1]);
-        if (pause_seen) record_screen('P', pause_screen, pause_cursor);
-        record_screen_now('E');
-    }
-    const bool keys_left = bios::keys_waiting();
-    const int next_colour = colour_of_next_write();
+// What the harness saw, taken right after the program's end.
+struct Seen {
+    std::uint16_t exec_error;
+    std::uint32_t start_tick, end_tick;
+    bool keys_left;
+    int next_colour;
+};
 
+// STATUS.TXT, one line of names and numbers.
+void write_status(const Seen& seen) {
     dos::Registers status;  // function 4Dh: the program's status in AL, how it ended in AH (0 normally)
     status.ax = 0x4D00;
     dos::int21(status);
@@ -506,29 +606,60 @@ int main() {
     where.bx = dos::standard_input;
     const bool seekable = !dos::int21(where);
 
-    char line[224];
+    char line[400];  // the 17 names, 244 characters with the blanks and the line end, and 10 digits a number
     char* end = dos::put_text("exec ", line);
-    end = dos::put_number(failed, end);
+    end = dos::put_number(seen.exec_error, end);
     end = dos::put_number(status.ax & 0xFF, dos::put_text(" status ", end));
     end = dos::put_number(status.ax >> 8, dos::put_text(" ending ", end));
     end = dos::put_number(escapes, dos::put_text(" escapes ", end));
     end = dos::put_number(break_handlers, dos::put_text(" break_handlers ", end));
     end = dos::put_number(seekable ? (std::uint32_t{where.dx} << 16) | where.ax : 0,
                           dos::put_text(" input_offset ", end));
-    end = dos::put_number(input_given ? end_tick - input_tick : 0xFFFF, dos::put_text(" after_input_ticks ", end));
-    end = dos::put_number(ctrl_c_given ? end_tick - ctrl_c_tick : 0xFFFF, dos::put_text(" after_ctrl_c_ticks ", end));
+    end = dos::put_number(input_given ? seen.end_tick - input_tick : 0xFFFF, dos::put_text(" after_input_ticks ", end));
+    end = dos::put_number(ctrl_c_given ? seen.end_tick - ctrl_c_tick : 0xFFFF,
+                          dos::put_text(" after_ctrl_c_ticks ", end));
     end = dos::put_number(bells, dos::put_text(" bells ", end));
     end = dos::put_number(clears >= 2 ? last_clear_tick - clear_tick_before_last : 0xFFFF,
                           dos::put_text(" between_the_last_clears_ticks ", end));
     end = dos::put_number(keys_ran_out, dos::put_text(" keys_ran_out ", end));
-    end = dos::put_number(keys_left, dos::put_text(" keys_left ", end));
-    end = dos::put_number(static_cast<std::uint32_t>(next_colour), dos::put_text(" next_colour ", end));
+    end = dos::put_number(seen.keys_left, dos::put_text(" keys_left ", end));
+    end = dos::put_number(static_cast<std::uint32_t>(seen.next_colour), dos::put_text(" next_colour ", end));
     end = dos::put_number(program_paragraphs, dos::put_text(" memory ", end));
+    end = dos::put_number(seen.end_tick - seen.start_tick, dos::put_text(" run_ticks ", end));
+    end = dos::put_number(dos_2_calls, dos::put_text(" dos_2_calls ", end));
     if (exact_memory) end = dos::put_number(guard_untouched(), dos::put_text(" guard_untouched ", end));
     end = dos::put_text("\r\n", end);
     const std::uint16_t file = create("STATUS.TXT");
     write_all(file, line, static_cast<std::uint16_t>(end - line));
     close(file);
+}
+
+}  // namespace
+
+int main() {
+    read_command_line();
+    standard_error_to_err_txt();
+    leave_memory_for_the_program();
+    if (serve_keys) load_keys();
+    if (serve_lines) {
+        prepare_the_screen();
+    } else if (ctrl_c_in_run) {
+        hook_the_timer_tick();
+    }
+    get_vector(0x21, &old21[0], &old21[1]);
+    set_vector(0x21, dos::offset_of(reinterpret_cast<const void*>(&hook21)), code_segment());
+
+    Seen seen{};
+    seen.start_tick = bios::ticks();
+    if (ctrl_c_in_run) arm_ctrl_c(ticks_after_the_start);
+    seen.exec_error = run_the_program();
+    seen.end_tick = bios::ticks();
+    set_vector(0x21, old21[0], old21[1]);
+    if (serve_lines || ctrl_c_in_run) set_vector(0x1C, old1c[0], old1c[1]);
+    if (serve_lines) record_the_last_screens();
+    seen.keys_left = bios::keys_waiting();
+    seen.next_colour = colour_of_next_write();
+    write_status(seen);
     dos::terminate(0);
 }
 
@@ -594,6 +725,27 @@ hook21:
 .Lmemory_seen:
     cmpb $0, %cs:harness_busy
     jne .Lchain
+# V: the program's calls (its DS is not the harness's) as DOS 1 sees them.
+    cmpb $0, %cs:dos_1
+    je .Lcall
+    pushw %ax
+    pushw %bx
+    movw %ds, %ax
+    movw %cs, %bx
+    cmpw %ax, %bx
+    popw %bx
+    popw %ax
+    je .Lcall
+    cmpb $0x30, %ah
+    je .Ldos_1_version
+    cmpb $0x2F, %ah
+    jb .Lcall
+    incw %cs:dos_2_calls
+    jmp .Lcall
+.Ldos_1_version:
+    xorb %al, %al
+    iretw
+.Lcall:
     cmpb $0x25, %ah
     je .Lset_vector
     cmpb $0x40, %ah
@@ -693,27 +845,26 @@ hook21:
 .Lchain:
     ljmpw *%cs:old21
 
-# The timer tick: whenever the screen is not blank, a copy of it and of the cursor; with C, 5 ticks after the last
-# input, a Ctrl-C into the keyboard buffer, through the keyboard BIOS. No DOS call in here.
+# The timer tick: whenever the screen is not blank, a copy of it and of the cursor; with C or D, once the ticks
+# armed have passed, the Ctrl-C (or Ctrl-Break) into the keyboard buffer, through the keyboard BIOS. No DOS call
+# in here.
     .globl hook1c
 hook1c:
     pushal
     pushw %ds
     pushw %es
-    cmpb $0, %cs:ctrl_c_in_pause
-    je .Lscreen
-    cmpb $0, %cs:input_given
+    cmpb $0, %cs:ctrl_c_armed
     je .Lscreen
     cmpb $0, %cs:ctrl_c_given
     jne .Lscreen
     decb %cs:ticks_to_ctrl_c
     jnz .Lscreen
     movzbl %cs:ctrl_c_after_ticks, %eax
-    addl %cs:input_tick, %eax
+    addl %cs:armed_tick, %eax
     movl %eax, %cs:ctrl_c_tick
     movb $1, %cs:ctrl_c_given
     movw $0x0500, %ax
-    movw $0x2E03, %cx
+    movw %cs:interruption_key, %cx
     int $0x16
 .Lscreen:
     movw %cs, %ax

@@ -257,7 +257,7 @@ TEST_P(SignalsEndIt, InTheTerminalsOwnColours) {
     EXPECT_TRUE(ends_with(without_echo(terminal.output(), e.echo), own_colours));
     EXPECT_EQ(terminal.output().find(line_of(banner)), std::string::npos);
     std::vector<std::string> rows = menu_below("");  // no final clear: the menu stays, with the terminal's echo
-    if (*e.echo != '\0') rows[18] = prompt + e.echo;
+    if (*e.echo != '\0') rows[menu_prompt_row] = prompt + e.echo;
     expect_screen(rows);
 }
 
@@ -279,7 +279,7 @@ TEST_P(SignalsEndTheBanner, AtOnceInTheTerminalsOwnColours) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
     ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
     EXPECT_EQ(WTERMSIG(status), e.signal);
-    EXPECT_LT(took.count(), 0.3);
+    EXPECT_LT(took.count(), interruption_longest_seconds);
     EXPECT_TRUE(ends_with(without_echo(terminal.output(), e.echo), own_colours));
     EXPECT_EQ(terminal.output().find(last_clear), std::string::npos);
 }

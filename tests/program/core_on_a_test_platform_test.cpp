@@ -1,9 +1,10 @@
-// The console's core on a platform of the test's own, as MS-DOS has it (lines ending in CR LF, its smaller
-// buffers): what the platform reports up, and what the core makes of it. Built with every array index checked,
-// so that a piece that runs one byte past the core's room for it stops the test, though what is written would
+// The console's core on a platform of the test's own, whose lines end in CR LF, with buffers as small as DOS's
+// (its build sets both): what the platform reports up, and what the core makes of it. Built with every array index
+// checked, so that a piece that runs one byte past the core's room for it stops the test, though what is written would
 // look right.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,9 +19,14 @@ namespace {
 std::string written;
 const char* write_failure = nullptr;
 platform::Read next_read{};
-platform::Pause next_pause = platform::Pause::going_on;
-platform::Pause next_wait = platform::Pause::over;
-std::string calls;  // the pause's asks, its wait and the clears, in order
+// The pause: how it goes by the clock, the clock (which each wait moves on by at most `step`), and the moment the
+// user interrupts. The clears and the waits are told on the standard error, in order, for the death tests.
+platform::PauseTiming timing = platform::PauseTiming::screen;
+std::uint32_t now = 0;
+std::uint32_t step = ~0U;
+std::uint32_t interrupt_at = ~0U;
+
+void tell(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
 // The line a failure ended the process with, thrown out of end_on_failure to the test.
 struct Ended {
@@ -42,20 +48,15 @@ const char* write_output(const char* bytes, std::size_t length) {
     return nullptr;
 }
 Read read_input(char*, std::size_t) { return next_read; }
-void clear_screen(bool last) {
-    calls += last ? "last clear;" : "clear;";
-    if (last) std::fputs("the last clear", stderr);  // seen by the death tests
-}
+void clear_screen(bool last) { tell(last ? "last clear;" : "clear;"); }
 void show_output() {}
-Pause pause_over() {
-    calls += "ask;";
-    return next_pause;
+PauseTiming pause_timing() { return timing; }
+std::uint32_t clock_now() { return now; }
+void wait_for(std::uint32_t units) {
+    tell("wait " + std::to_string(units) + ";");
+    now += units < step ? units : step;
 }
-Pause wait_out_pause() {
-    calls += "wait;";
-    std::fputs("a wait, ", stderr);  // seen by the death tests
-    return next_wait;
-}
+bool interrupted() { return now >= interrupt_at; }
 void finish(std::size_t) {}
 void end_on_failure(const char* line, std::size_t length) { throw Ended{std::string(line, length)}; }
 }  // namespace platform
@@ -114,7 +115,7 @@ TEST(CoreSeam, FailuresAreToldByTheCoreWithThePlatformsReasonCut) {
 }
 
 // The user's Ctrl-C, reported at a read or during the pause before the end: the program ends at once on the
-// last clear, with status 3; a pause that goes on, or is over, ends nothing.
+// last clear, with status 3, and no wait.
 TEST(CoreSeam, AnInterruptionEndsTheProgramOnItsLastClearWithStatusThree) {
     EXPECT_EXIT(
         {
@@ -123,42 +124,61 @@ TEST(CoreSeam, AnInterruptionEndsTheProgramOnItsLastClearWithStatusThree) {
             console_scanf("%f", &speed);
             std::exit(0);
         },
-        testing::ExitedWithCode(3), "^the last clear$");
+        testing::ExitedWithCode(3), "^last clear;$");
     EXPECT_EXIT(
         {
-            next_pause = platform::Pause::interrupted;
+            interrupt_at = 0;
             console_pause_over();
             std::exit(0);
         },
-        testing::ExitedWithCode(3), "^the last clear$");  // no wait: the pause is over at once
-    next_pause = platform::Pause::going_on;
-    EXPECT_FALSE(console_pause_over());
-    next_pause = platform::Pause::over;
-    EXPECT_TRUE(console_pause_over());
-    next_pause = platform::Pause::going_on;
+        testing::ExitedWithCode(3), "^last clear;$");
 }
 
-// The clear after a pause waits first, once, as long as the platform says; a clear with no pause before it
-// waits for nothing, and a Ctrl-C during the wait ends the program as one during the pause does.
-TEST(CoreSeam, TheClearAfterAPauseWaitsOutItsMoment) {
-    console_clear();
-    console_printf("after any pause of the tests before\n");
-    calls.clear();
-    console_clear();
-    console_printf("banner\n");
-    for (int i = 0; i < 3; ++i) console_pause_over();
-    console_clear();
-    console_printf("menu\n");
-    console_clear();
-    console_printf("menu\n");
-    EXPECT_EQ(calls, "clear;ask;ask;ask;wait;clear;clear;");
-    EXPECT_EXIT(
-        {
-            next_wait = platform::Pause::interrupted;
-            console_pause_over();
-            console_clear();
-            console_printf("not shown\n");
-            std::exit(0);
-        },
-        testing::ExitedWithCode(3), "^a wait, the last clear$");
+// The pause's moment by the platform's clock, counted from the first ask, in the clock's units (182 in ten
+// seconds: the longest is 18, the shortest 12): each case asks at the times given, whether the pause is over
+// ("on;" or "over;"), then clears the screen and prints the next text, as the program's end does, and the
+// platform tells its waits and clears. On a screen the calls end at the longest and the clear waits out the
+// shortest, reading the clock again after each wait, however short; a pipe or a file waits for nothing and the
+// calls are never over by the clock, or (DOS) over at the first ask; a clock that wraps around counts on, and one
+// that went back counts as a pause that has lasted for ever; a Ctrl-C during the calls or the wait ends the program on
+// the last clear.
+TEST(CoreSeam, ThePauseGoesByThePlatformsClock) {
+    using enum platform::PauseTiming;
+    const struct {
+        const char* name;
+        platform::PauseTiming timing;
+        std::vector<std::uint32_t> asks;
+        std::uint32_t step, interrupt_at;
+        int status;
+        const char* told;
+    } cases[] = {
+        {"a screen, over at the longest", screen, {100, 117, 118}, ~0U, ~0U, 0, "^on;on;over;clear;$"},
+        {"a screen, the shortest waited out", screen, {100, 105}, ~0U, ~0U, 0, "^on;on;wait 7;clear;$"},
+        {"a screen, waits cut short", screen, {100, 105}, 3, ~0U, 0, "^on;on;wait 7;wait 4;wait 1;clear;$"},
+        {"a screen, past the shortest", screen, {100, 112}, ~0U, ~0U, 0, "^on;on;clear;$"},
+        {"a screen, the clock gone back", screen, {100, 99}, ~0U, ~0U, 0, "^on;over;clear;$"},
+        {"a screen, the clock wrapped around", screen, {0xFFFFFFF0, 1, 2}, ~0U, ~0U, 0, "^on;on;over;clear;$"},
+        {"a pipe", calls_alone, {100, 100000}, ~0U, ~0U, 0, "^on;on;clear;$"},
+        {"a file on DOS", none, {100}, ~0U, ~0U, 0, "^over;clear;$"},
+        {"a Ctrl-C in a file's pause on DOS", none, {100}, ~0U, 100, 3, "^last clear;$"},
+        {"a Ctrl-C during the calls", screen, {100, 101, 102}, ~0U, 101, 3, "^on;last clear;$"},
+        {"a Ctrl-C during the wait", screen, {100, 105}, 2, 109, 3, "^on;on;wait 7;wait 5;last clear;$"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                timing = c.timing;
+                step = c.step;
+                interrupt_at = c.interrupt_at;
+                for (const std::uint32_t t : c.asks) {
+                    now = t;
+                    tell(console_pause_over() ? "over;" : "on;");
+                }
+                console_clear();
+                console_printf("menu\n");
+                std::exit(0);
+            },
+            testing::ExitedWithCode(c.status), c.told);
+    }
 }

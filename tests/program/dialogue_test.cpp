@@ -21,8 +21,12 @@ TEST(Dialogue, PipedTranscriptIsExactByteForByte) {
     const Outcome run = run_korvane2("112.345b\nq\n");
     // The texts written out in full: the menu, four newlines after the letter, the report above the next menu, and
     // after q the same four newlines and the banner.
-    EXPECT_EQ(run.out, menu + "\n\n\n\n" "       At Bristol, at 112.345 mph, the time in seconds = 17.987\n" + menu +
-                           "\n\n\n\n" "                         Thank you for using KORVANE2!\n");
+    EXPECT_EQ(run.out, menu +
+                           "\n\n\n\n"
+                           "       At Bristol, at 112.345 mph, the time in seconds = 17.987\n" +
+                           menu +
+                           "\n\n\n\n"
+                           "                         Thank you for using KORVANE2!\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
 }
@@ -67,6 +71,17 @@ struct Case {
     bool ends_with_q = false;
 };
 
+// Every track once, by its letter after a speed, with the answer expected of it: from the shared table of tracks.
+template <class Speed, class Answer>
+Case every_track(const char* name, Speed speed, Answer answer) {
+    Case c{name, "", {}};
+    for (const Track& t : tracks) {
+        c.input += std::string(speed(t)) + t.letter + "\n";
+        c.answers.push_back(answer(t));
+    }
+    return c;
+}
+
 // 59 characters: the exact midpoint between the double 0x1.999999p-4 (itself the midpoint between the floats
 // 0x3DCCCCCC and 0x3DCCCCCD) and the next double up.
 const std::string longest_number_start = "0.099999997764825827861745466407228377647697925567626953125";
@@ -85,34 +100,12 @@ const std::vector<Case> cases = {
      "200i\n200p\n200s\n",
      {report("Indy/Brickyard", "200.000", "45.340"), report("Pocono", "200.000", "45.342"),
       report("Sears Point", "200.000", "45.378")}},
-    {"every_track_by_its_letter",
-     "151.234a\n151.234b\n151.234c\n151.234d\n151.234v\n151.234i\n151.234l\n151.234m\n151.234h\n151.234u\n"
-     "151.234z\n151.234n\n151.234x\n151.234p\n151.234r\n151.234k\n151.234s\n151.234t\n151.234w\n",
-     {report("Atlanta", "151.234", "37.061"), report("Bristol", "151.234", "13.362"),
-      report("Charlotte", "151.234", "36.602"), report("Darlington", "151.234", "33.505"),
-      report("Dover", "151.234", "24.455"), report("Indy/Brickyard", "151.234", "59.960"),
-      report("Loudon", "151.234", "25.615"), report("Martinsville", "151.234", "13.475"),
-      report("Michigan", "151.234", "48.083"), report("Milwaukee", "151.234", "24.565"),
-      report("Nazareth", "151.234", "24.112"), report("North Wilkesboro", "151.234", "15.439"),
-      report("Phoenix", "151.234", "24.379"), report("Pocono", "151.234", "59.963"),
-      report("Richmond", "151.234", "18.836"), report("Rockingham", "151.234", "24.137"),
-      report("Sears Point", "151.234", "60.010"), report("Talladega", "151.234", "64.316"),
-      report("Watkins Glen", "151.234", "57.800")}},
-    // Lap times between 2^14 and 2^15 seconds, where every float prints differently, at speeds where a length one,
-    // two or three units in its last place away from its bit pattern gives another lap time.
-    {"every_length_to_its_last_bit",
-     "0.25a\n0.1b\n0.25c\n0.25d\n0.15v\n0.3i\n0.15l\n0.1m\n0.25h\n0.15u\n"
-     "0.15z\n0.08n\n0.15x\n0.3p\n0.1r\n0.15k\n0.3s\n0.3t\n0.3w\n",
-     {report("Atlanta", "0.250", "22419.662"), report("Bristol", "0.100", "20207.988"),
-      report("Charlotte", "0.250", "22141.973"), report("Darlington", "0.250", "20268.633"),
-      report("Dover", "0.150", "24656.135"), report("Indy/Brickyard", "0.300", "30226.873"),
-      report("Loudon", "0.150", "25826.086"), report("Martinsville", "0.100", "20378.664"),
-      report("Michigan", "0.250", "29087.178"), report("Milwaukee", "0.150", "24766.801"),
-      report("Nazareth", "0.150", "24310.799"), report("North Wilkesboro", "0.080", "29186.189"),
-      report("Phoenix", "0.150", "24579.623"), report("Pocono", "0.300", "30228.023"),
-      report("Richmond", "0.100", "28486.008"), report("Rockingham", "0.150", "24335.193"),
-      report("Sears Point", "0.300", "30251.734"), report("Talladega", "0.300", "32422.715"),
-      report("Watkins Glen", "0.300", "29137.547")}},
+    every_track(
+        "every_track_by_its_letter", [](const Track&) { return "151.234"; },
+        [](const Track& t) { return report(t.name, "151.234", t.seconds_at_151); }),
+    every_track(
+        "every_length_to_its_last_bit", [](const Track& t) { return t.last_bit_speed; },
+        [](const Track& t) { return report(t.name, t.last_bit_speed, t.seconds_at_last_bit_speed); }),
     {"bare_letter_first_has_no_speed_yet", "b\n", {bad_speed}},
     {"bare_letters_reuse_the_last_speed",
      "112.345b\ni\nn\n",
@@ -174,7 +167,8 @@ const std::vector<Case> cases = {
      {report("Bristol", "90071992547409920.000", "0.000"), report("Bristol", "90072018317213700.000", "0.000")}},
     {"powers_of_ten_up_to_22_and_past",
      "4e22b\n1e23b\n4e-22b\n1e-23b\n",
-     {report("Bristol", "39999999112785230000000.000", "0.000"), report("Bristol", "99999997781963080000000.000", "0.000"),
+     {report("Bristol", "39999999112785230000000.000", "0.000"),
+      report("Bristol", "99999997781963080000000.000", "0.000"),
       report("Bristol", "0.000", "5051996540869532000000000.000"),
       report("Bristol", "0.000", "202079893916583400000000000.000")}},
     // Exponents beyond any float (one of them 2^32 + 1, which a 32-bit count would wrap to 1), and one that only the

@@ -72,7 +72,7 @@ struct Failure {
     const char* name;
     Stream in;
     Stream out;
-    const char* message;  // the whole message; on Windows up to the system's reason, which follows on the line
+    const char* message;  // the whole message, with the system's reason
 };
 
 TEST(Failures, UnusableStreamsEndWithAMessageAndStatus1) {
@@ -101,24 +101,27 @@ TEST(Failures, UnusableStreamsEndWithAMessageAndStatus1) {
         {"output closed", {}, {Stream::closed}, "korvane2: cannot write the standard output: Bad file descriptor\n"},
     };
 #else
-    // A pipe whose reader has gone is one more failure on Windows, which has no SIGPIPE.
+    // A pipe whose reader has gone is one more failure on Windows, which has no SIGPIPE. The reasons are the
+    // system's words as Wine gives them, which runs these tests; its drive Z: is this machine's own root, so that
+    // the full disk is /dev/full.
     const Failure cases[] = {
-        {"input closed", {Stream::closed}, {}, "korvane2: cannot read the standard input: "},
-        {"input a directory", {Stream::file, "C:\\windows"}, {}, "korvane2: cannot read the standard input: "},
-        {"output closed", {}, {Stream::closed}, "korvane2: cannot write the standard output: "},
-        {"output a pipe without a reader", {}, {Stream::broken_pipe}, "korvane2: cannot write the standard output: "},
+        {"input closed", {Stream::closed}, {}, "korvane2: cannot read the standard input: Invalid handle\n"},
+        {"input a directory",
+         {Stream::file, "C:\\windows"},
+         {},
+         "korvane2: cannot read the standard input: Invalid function\n"},
+        {"output full", {}, {Stream::file, "Z:\\dev\\full"}, "korvane2: cannot write the standard output: Disk full\n"},
+        {"output closed", {}, {Stream::closed}, "korvane2: cannot write the standard output: Invalid handle\n"},
+        {"output a pipe without a reader",
+         {},
+         {Stream::broken_pipe},
+         "korvane2: cannot write the standard output: Pipe closed\n"},
     };
 #endif
     for (const Failure& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome run = run_korvane2("112.345b\nq\n", c.in, c.out);
-#ifndef _WIN32
         EXPECT_EQ(run.err, c.message);
-#else
-        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
-        EXPECT_GT(run.err.size(), std::strlen(c.message) + 1) << "no reason given: " << run.err;
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
-#endif
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.signal, 0);
     }
@@ -127,8 +130,8 @@ TEST(Failures, UnusableStreamsEndWithAMessageAndStatus1) {
 // Into a pipe or a file there is no screen for the banner to stay on: a short batch run, ended by q or by the end
 // of its input, waits on no clock. Timed against a run that ends at its first write, before any pause, so that
 // what a start costs (under Wine, node or an emulator) counts on neither side; each the fastest of five, so that
-// a loaded machine's lateness falls out. The difference is the pause's million calls (a hundredth of a second
-// here, a fifth under node), well below the half second that a wait of the screen's moment would add.
+// a loaded machine's lateness falls out. The difference is the pause's million calls, below a batch run's own
+// ceiling, which is below what any wait of the screen's moment would add.
 TEST(NoScreen, ABatchRunEndsWithoutWaitingOnTheClock) {
     const auto fastest = [](const char* input, Stream out) {
         double best = 1e9;
@@ -146,8 +149,9 @@ TEST(NoScreen, ABatchRunEndsWithoutWaitingOnTheClock) {
 #endif
     const double start_and_end = fastest("q\n", unwritable);
     for (const char* input : {"q\n", "112.345b\n"}) {
-        EXPECT_LT(fastest(input, {}) - start_and_end, banner_shortest_seconds) << input;
-        EXPECT_LT(fastest(input, {Stream::file, "korvane2-batch-output.txt"}) - start_and_end, banner_shortest_seconds)
+        EXPECT_LT(fastest(input, {}) - start_and_end, batch_pause_longest_seconds) << input;
+        EXPECT_LT(fastest(input, {Stream::file, "korvane2-batch-output.txt"}) - start_and_end,
+                  batch_pause_longest_seconds)
             << input;
     }
     std::remove("korvane2-batch-output.txt");

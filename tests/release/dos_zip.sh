@@ -34,16 +34,30 @@ for host in Windows macOS Linux; do
   grep -Eq "$host: *mount c [^ ]*[/\\]KORVANE2( |$(printf '\r'))" "$top/README.TXT" ||
     fail "README.TXT does not mount the zip's folder KORVANE2 on $host"
 done
-grep -q "Ctrl-C at the prompt or during the banner ends it at" "$top/README.TXT" &&
-  grep -q "ERRORLEVEL 3" "$top/README.TXT" || fail "README.TXT does not say that Ctrl-C ends it with ERRORLEVEL 3"
-grep -q "banner stays on screen for 2/3 s to 1 s" "$top/README.TXT" ||
+# What a redirected run does: it ends as soon as its input does, the NUL device an empty input, and Ctrl-C ends
+# it as it ends the rest, what it wrote to a file kept whole and the screen, if it wrote there, blank (the DOS
+# suite shows each).
+readme=$(tr -d '\r' <"$top/README.TXT" | tr '\n' ' ')
+for words in "Ctrl-C at the prompt, during the banner or during a redirected run ends it at once" "ERRORLEVEL 3" \
+             "ERRORLEVEL 3, its output kept, or blanked if on the screen" \
+             "ERRORLEVEL 0 (redirected, it just ends)" "< NUL is an empty one"; do
+  [[ "$readme" == *"$words"* ]] || fail "README.TXT does not say: $words"
+done
+grep -Eq "banner stays on screen for [0-9.]+ to [0-9.]+ s" "$top/README.TXT" ||
   fail "README.TXT does not say how long the banner stays"
+# A typed line's room, a key more refused (with a beep through the BIOS, which DOSBox 0.74 never sounds: the text
+# promises none), and the arguments it ignores (/? starts the program like any other).
+[[ "$readme" == *"typed line takes up to 127 characters (a key more is refused)"* ]] ||
+  fail "README.TXT does not say how long a typed line can be"
+! grep -qi beep "$top/README.TXT" || fail "README.TXT promises a beep, which DOSBox does not sound"
+grep -q "Arguments, /? too, are ignored" "$top/README.TXT" || fail "README.TXT does not say that arguments are ignored"
 need=$(grep -ao 'this program needs [0-9]* KB' "$top/KORVANE2.COM" | grep -o '[0-9]* KB') ||
   fail "KORVANE2.COM says no memory it needs"
 grep -Eq "(^| )$need of memory" "$top/README.TXT" || fail "README.TXT does not say that it needs $need of memory"
 
 # The mount lines as a user types them, the zip unpacked into the home folder (Linux) and into Downloads (macOS),
-# in one run of DOSBox: each folder made a drive, and the program run there on a short input.
+# in one run of DOSBox: each folder made a drive, and the program run there on a short input, redirected as
+# README.TXT shows, and once more with /?, which it ignores.
 home=$scratch/home
 mkdir -p "$home/Downloads"
 mounts=
@@ -53,8 +67,9 @@ for host in Linux macOS; do
   unpack_in=$(dirname "${folder/#\~/$home}")
   (cd "$unpack_in" && cmake -E tar xf "$zip")
   printf '112.345b\r\nq\r\n' >"${folder/#\~/$home}/IN.TXT"
-  mounts+="mount $drive $folder"$'\n'"$drive:"$'\n'"KORVANE2 < IN.TXT > OUT.TXT"$'\n'
+  mounts+="mount $drive $folder"$'\n'"$drive:"$'\n'"KORVANE2 ${arguments:-}< IN.TXT > OUT.TXT"$'\n'
   drive=d
+  arguments='/? '
 done
 printf '[sdl]\nautolock=false\n[cpu]\ncore=dynamic\ncycles=max\n[dos]\nkeyboardlayout=none\n[autoexec]\n%sexit\n' \
   "$mounts" >"$scratch/dosbox.conf"

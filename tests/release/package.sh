@@ -49,5 +49,9 @@ root=$scratch/root/usr/share
 grep -q '^License: Expat$' "$root/doc/korvane2/copyright" || fail "the copyright file names no licence"
 zcat "$root/doc/korvane2/changelog.gz" | head -1 | grep -q "^korvane2 ($(field Version)) " ||
   fail "the changelog does not start with this version"
+# Its entries fit 80 columns; the sign-off lines are Debian's own layout (maintainer, address, date) and longer.
+zcat "$root/doc/korvane2/changelog.gz" | grep -v '^ -- ' | expect_within_79_columns "the changelog"
+# The web page's word erase is Ctrl+Backspace: the browser keeps Ctrl-W for itself.
+! zcat "$root/doc/korvane2/changelog.gz" | grep -q 'Ctrl-U and Ctrl-W' || fail "the changelog offers Ctrl-W for the page"
 expect_dialogue_answered "the installed program" "$scratch/root/usr/bin/korvane2"
 echo "installed, packaged ($(field Depends)), lintian-clean, reproducible and run"

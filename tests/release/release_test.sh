@@ -46,6 +46,14 @@ expect_dialogue_answered() {
   [[ "$out" == *$'\n'"                         Thank you for using KORVANE2!" ]] || fail "$what did not quit: ${out:0:4000}"
 }
 
+# Every line of a text on the standard input fits a screen of 80 columns, with the cursor after it: at most 79
+# characters (CR LF line ends or not).
+expect_within_79_columns() {
+  local what=$1 long
+  long=$(tr -d '\r' | LC_ALL=C.UTF-8 grep -nE '^.{80,}' || true)
+  [ -z "$long" ] || fail "$what has lines wider than 79 columns: $long"
+}
+
 # Makes the build's zip with cpack, checks its name korvane2-VERSION-KIND.zip, and unpacks it into
 # $scratch/unpacked; sets zip (its path) and version.
 make_zip() {

@@ -14,4 +14,10 @@ expect_crlf_texts "$top/README.txt" "$top/LICENSE.txt"
 grep -q "MIT License" "$top/LICENSE.txt" || fail "LICENSE.txt is not the licence"
 # The README is the users' own: what the program does and how to run it on Windows, not how to build it.
 expect_users_readme "$top/README.txt" "korvane2 $version for Windows" korvane2 112.345b Ctrl-Z "CR LF" q
+expect_within_79_columns README.txt <"$top/README.txt"
+# It says how PowerShell runs a program of the current folder, and where to report a problem.
+readme=$(tr -d '\r' <"$top/README.txt")
+for words in '^    \.\\korvane2$' 'Report a problem to [^ ]+@'; do
+  grep -Eq "$words" <<<"$readme" || fail "README.txt does not say $words"
+done
 echo "$(basename "$zip"): $held"

@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -17,8 +20,39 @@ namespace {
 constexpr int answer_deadline_ms = 40000;
 // The first comes once the browser has started too, which a loaded machine may take a minute or more over.
 constexpr int first_answer_deadline_ms = 120000;
-// How long a screen may take to show what is expected.
+// How long a screen may take to show what is expected. A fault that breaks every row of a table would have each
+// row wait this out, and the suite run into its wall limit: so once a test has failed, its later waits look
+// once; and once the waits of this suite have run out their deadlines for `suite_patience` in all, every later
+// wait looks once too. A page that is broken for every test then fails its suite within about a minute.
 constexpr auto screen_deadline = std::chrono::seconds(10);
+constexpr auto suite_patience = std::chrono::seconds(30);
+std::chrono::steady_clock::duration waited_out{};  // what the waits that ran out took, in all
+
+// The end of a wait that begins now, and why it is now when it is.
+std::chrono::steady_clock::time_point wait_end(std::string& why) {
+    const auto now = std::chrono::steady_clock::now();
+    if (testing::Test::HasFailure()) {
+        why = " (looked once: the test had failed already)";
+        return now;
+    }
+    if (waited_out >= suite_patience) {
+        why = " (looked once: the suite's waits had run out their deadlines for " +
+              std::to_string(suite_patience.count()) + " s already)";
+        return now;
+    }
+    why = "";
+    return now + screen_deadline;
+}
+
+// A wait that began at `begun` ran out: the failure says what it waited for, and how long.
+void ran_out(std::chrono::steady_clock::time_point begun, const std::string& why, const std::string& what) {
+    const auto took = std::chrono::steady_clock::now() - begun;
+    waited_out += took;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f",
+                  static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) / 1000);
+    ADD_FAILURE() << "waited " << seconds << " s for " << what << why;
+}
 
 std::string without_trailing_blanks(std::string row) {
     while (!row.empty() && row.back() == ' ') row.pop_back();
@@ -128,30 +162,76 @@ Screen Page::screen() {
 }
 
 template <class Wanted>
-std::vector<std::string> Page::status_when(const Wanted& wanted) {
-    const auto end = std::chrono::steady_clock::now() + screen_deadline;
+std::vector<std::string> Page::status_when(const Wanted& wanted, const std::string& what) {
+    const auto begun = std::chrono::steady_clock::now();
+    std::string why;
+    const auto end = wait_end(why);
     for (;;) {
         std::vector<std::string> said = command("status");
-        if (wanted(said) || broken_ || std::chrono::steady_clock::now() > end) return said;
+        if (wanted(said) || broken_) return said;
+        if (std::chrono::steady_clock::now() >= end) {
+            std::string last;
+            for (const std::string& line : said) last += (last.empty() ? "" : " / ") + line;
+            ran_out(begun, why, "the page to say " + what + " (it said \"" + last + "\")");
+            return said;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 
 std::vector<std::string> Page::status_once(const std::string& start) {
     return status_when(
-        [&start](const std::vector<std::string>& said) { return !said.empty() && said[0].rfind(start, 0) == 0; });
+        [&start](const std::vector<std::string>& said) { return !said.empty() && said[0].rfind(start, 0) == 0; },
+        "a line beginning \"" + start + "\"");
 }
 
 std::vector<std::string> Page::status_becomes(const std::vector<std::string>& expected) {
-    return status_when([&expected](const std::vector<std::string>& said) { return said == expected; });
+    std::string what;
+    for (const std::string& line : expected) what += (what.empty() ? "" : " / ") + line;
+    return status_when([&expected](const std::vector<std::string>& said) { return said == expected; },
+                       "\"" + what + "\"");
+}
+
+Place Page::where(const std::string& text) {
+    Place place;
+    const std::vector<std::string> said = command("where " + text);
+    if (said.size() != 1) return place;
+    place.said = said[0];
+    const std::string words = said[0].substr(std::min(said[0].size(), text.size() + 2));
+    place.shown = words.rfind("not shown", 0) != 0;
+    place.in_view = words.rfind("in view", 0) == 0;
+    const std::size_t numbers = words.find(", ");
+    if (place.shown && numbers != std::string::npos) {
+        std::sscanf(words.c_str() + numbers + 2, "%lf,%lf to %lf,%lf", &place.left, &place.top, &place.right,
+                    &place.bottom);
+    }
+    return place;
 }
 
 Screen Page::wait_for(const std::vector<std::string>& rows, int cursor_x, int cursor_y) {
-    const auto end = std::chrono::steady_clock::now() + screen_deadline;
+    const auto begun = std::chrono::steady_clock::now();
+    std::string why;
+    const auto end = wait_end(why);
     for (;;) {
         Screen shown = screen();
         const bool cursor_right = shown.cursor_x == cursor_x && shown.cursor_y == cursor_y;
-        if ((shown.rows == rows && cursor_right) || broken_ || std::chrono::steady_clock::now() > end) return shown;
+        if ((shown.rows == rows && cursor_right) || broken_) return shown;
+        if (std::chrono::steady_clock::now() >= end) {
+            // The first row that differs, else the cursor
+            std::string what = "the cursor at " + std::to_string(cursor_x) + ", " + std::to_string(cursor_y) +
+                               " (it was at " + std::to_string(shown.cursor_x) + ", " + std::to_string(shown.cursor_y) +
+                               ")";
+            for (std::size_t y = 0; y < std::max(rows.size(), shown.rows.size()); ++y) {
+                const std::string wanted = y < rows.size() ? rows[y] : "",
+                                  seen = y < shown.rows.size() ? shown.rows[y] : "";
+                if (wanted != seen) {
+                    what = "row " + std::to_string(y) + " to read \"" + wanted + "\" (it read \"" + seen + "\")";
+                    break;
+                }
+            }
+            ran_out(begun, why, "the screen's " + what);
+            return shown;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
@@ -165,6 +245,8 @@ bool Page::shows(const std::string& viewport) {
 
 const char* Page::not_here(const std::map<std::string, const char*>& chromium_only) const {
     if (engine_ == "chromium") return nullptr;
-    const auto found = chromium_only.find(testing::UnitTest::GetInstance()->current_test_info()->name());
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    auto found = chromium_only.find(engine_ + ":" + name);
+    if (found == chromium_only.end()) found = chromium_only.find(name);
     return found == chromium_only.end() ? nullptr : found->second;
 }

@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+// Where the page shows a text (the driver's "where"): its box in CSS pixels, and whether it is in view.
+struct Place {
+    bool shown = false, in_view = false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    std::string said;  // the driver's words, for a failure's message
+};
+
 struct Screen {
     std::vector<std::string> rows;     // 25 rows, each without its trailing blanks
     int cursor_x = -1, cursor_y = -1;  // 0-based; -1 when no cursor is shown
@@ -32,23 +39,25 @@ public:
     // Whether the browser has made its window as "viewport VIEWPORT" asks (not every engine can make every
     // window): when not, says why on the output.
     bool shows(const std::string& viewport);
-    // Of a test program's tests that only chromium can run, by name, with the reason: the running test's reason
-    // when the engine is another, else nullptr.
+    // Of a test program's tests that only chromium runs, by name ("NAME", or "ENGINE:NAME" for one engine), with
+    // the reason: the running test's reason when the engine is another, else nullptr.
     const char* not_here(const std::map<std::string, const char*>& chromium_only) const;
 
     Screen screen();
     // The screen once it shows the rows and the cursor (-1, -1: none), or the last one seen when it did not
-    // within the deadline.
+    // within the deadline, which fails the test, saying what it waited for.
     Screen wait_for(const std::vector<std::string>& rows, int cursor_x, int cursor_y);
     // What the page says below its terminal (the driver's "status") once its first line begins with `start`, or
-    // what it said at the deadline.
+    // what it said at the deadline, which fails the test.
     std::vector<std::string> status_once(const std::string& start);
     // The same, once it is `expected` whole.
     std::vector<std::string> status_becomes(const std::vector<std::string>& expected);
+    // Where the page shows `text` (in the terminal's rows or its own lines), in view if anywhere.
+    Place where(const std::string& text);
 
 private:
     template <class Wanted>
-    std::vector<std::string> status_when(const Wanted& wanted);
+    std::vector<std::string> status_when(const Wanted& wanted, const std::string& what);
 
     std::string engine_;
     pid_t pid_ = -1;

@@ -32,6 +32,8 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   tap X Y              touches the cell and lifts the finger, as on a phone, and answers once the page has taken
                        the tap's click in
   tapcontrol ID        the same on the page's element of that id, a control below the terminal
+  click ID             clicks the middle of the page's element of that id with the mouse, as a person does (the
+                       element takes the keyboard's focus if it can)
   control ID           the text of the page's element of that id, or "hidden" while it is not shown
   blur                 takes the keyboard focus from whatever has it, to the page itself
   clipboard [TEXT]     the text on the clipboard; with TEXT, puts TEXT there
@@ -57,25 +59,36 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        opens the page afresh past its service worker (from the site folder as a file, or in a
                        browser without WebAssembly) and waits until it is loaded, not for its terminal ("early":
                        until its own first screen is there, its line with the keyboard, its scripts perhaps not)
-  serve FILE HOW       from now on the server answers FILE as it is ("as is"), not at all ("missing", 404),
+  serve FILE HOW       from now on the server answers FILE as it is ("as is"), not at all ("missing", 404;
+                       "missing without a reason", 404 with no reason phrase, as HTTP/2 answers),
                        with bytes that are no WebAssembly ("broken"), only once told "as is" ("held"), by
                        dropping the connection unanswered, as a failed network does ("cut"), for index.html with
                        a policy that forbids compiling WebAssembly ("without wasm"), or, for the service worker,
                        as another build's, its cache named "... next-release"
   site DIR|as built    from now on the server answers from another build's folder, or the site's own again
   caching on|off       whether every answer carries headers that let the browser keep it a year
+  fresh on|off         whether every answer says its file was changed just now, as on a host that was just
+                       updated (a browser then takes none of its copies as fresh)
   http on|off|clear    the browser's own cache used (as a browser does) or not (as the tests have it), or cleared
   forget               a first visit from here on: no worker, no cache, no storage, and nothing asked for yet
-  downloads            "PATH N": how often the server was asked for each path since "forget"
+  downloads            "PATH N": how often the server sent each path's bytes since "forget" (a browser's check
+                       of a copy it holds, answered "not modified", sends none: it is not a download)
   compare DIR          each file of the worker's caches ("CACHE FILE"), then "same" when it holds the bytes of
                        DIR's file, else "not the bytes of DIR"
   media NAME=VALUE...  the media features the browser reports (forced-colors=active, prefers-color-scheme=dark);
                        "media off" gives its own back
-  contrast             the colours of the terminal's text, cursor and selection, by the system's names where they
-                       are the system's colours
   press TEXT           clicks the page's shown button of that text ("no button TEXT" when there is none)
-  same                 "same page" when no load came since the last press, else "reloaded"
+  same                 "same page" when no load came since the last press or click, else "reloaded"
   text                 "font CSS device PX": the terminal's font size in CSS pixels and the device's
+  where TEXT|TEXT...   for each text, wherever the page shows it (the terminal's rows, the page's own lines), "TEXT:
+                       in view, L,T to R,B" (its box, CSS pixels) when some place of it lies whole within the visual
+                       viewport and every box that clips it, else "TEXT: not in view, L,T to R,B" or "TEXT: not
+                       shown"
+  look X Y N           the pixels painted over the terminal's cells X to X+N-1 of row Y (0-based), as the screen
+                       shows them: "pixels W H", then a line a row of pixels, each pixel six hex digits RRGGBB
+  system               the system's colours as the browser paints them now: "NAME RRGGBB" for Canvas,
+                       CanvasText, Highlight
+  shot FILE            a picture of the window as it is painted, written to FILE (PNG)
   seen [TEXT|TEXT...]  for each text of the terminal whether it can be seen (within the terminal's view and the
                        visual viewport) and whether its row is in view; the cursor's; then "page: fits" when
                        nothing scrolls, and whether the footer is in view
@@ -90,11 +103,19 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   fits                 whether the ends of the menu, the prompt and the cursor lie within the visual viewport,
                        whether the page scrolls sideways, and whether the terminal fills the room in one direction
   listeners            the number of the page's event listeners, once its garbage is collected
+  phone on|off         the browser's network as a phone's: 562 ms round trip, 1.44 Mbit/s down, 675 kbit/s up
+                       (off: as it is)
+  waterfall            each request since the page was last opened, in the order asked: "PATH asked A came C",
+                       the milliseconds after the page's own request at which it was asked for and at which its
+                       answer began to come ("came never" when none did)
   offline / online     stops the server (nothing answers on its port) / starts it again on the same port
   update               has the browser look for a new service worker now, as it does itself now and then
   cached [names]       the name of the service worker's cache, then the site's files it holds, once the
                        worker controls the page; with "names", the names of its caches alone, which it leaves as
                        they are (opening a cache that the worker has just dropped would make it anew)
+  worker               once the page's worker has been asked for and is no longer installing: "active" or "no
+                       worker" (none installed: a first install that failed), then the names of the caches
+                       kept, one a line behind "cache " (looked at without waiting for a worker to be ready)
   drop                 drops every cache the service worker keeps, as the next build's worker does once it has taken
                        over, then has the page fetch a file of the site through the worker: "fetched" when it came
   manifest             the web app manifest as the browser read it, its errors, and what keeps the page from
@@ -103,7 +124,7 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
                        its own script, an inline one, a data: one, another origin's, and eval
 
 KEYS: Enter, Space, Backspace, Delete, Left, Right, Home, End, Tab, ShiftTab, CtrlC, CtrlShiftC, CtrlInsert, CtrlD, CtrlU,
-CtrlW, CtrlV, ShiftInsert, AltB, CtrlBackspace, AltBackspace.
+CtrlW, CtrlV, ShiftInsert, AltB, CtrlBackspace, AltBackspace, PageUp, PageDown, ShiftPageUp, ShiftPageDown.
 
 DELIVERIES, each character of TEXT (an Enter as the same kind of keyboard gives it):
   keys        a key's keydown with its text, then its keyup (a desktop keyboard; Enter the Enter key)
@@ -136,6 +157,9 @@ import threading
 import time
 import urllib.request
 
+import struct
+import zlib
+
 import websocket
 
 import page_webdriver
@@ -150,10 +174,13 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
     tampered = {}
     release = threading.Event()
     # Another build's folder served in place of the site's (None: the site's); whether the answers carry caching
-    # headers that let the browser keep them a year; and how often each path was asked for.
+    # headers that let the browser keep them a year; how often each path was asked for, and how often its bytes
+    # were sent.
     site = None
     caching = False
+    fresh = False
     asked = {}
+    sent = {}
     asked_lock = threading.Lock()
 
     # Whether a browser may keep the answers it has no caching headers for (WebKit's cache cannot be turned off:
@@ -180,6 +207,11 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         if how == "missing":
             self.send_error(404, "File not found")
             return
+        if how == "missing without a reason":
+            self.send_response(404, "")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if how == "broken":
             self.answer(b"\x00asm but nothing of a program", "application/wasm")
             return
@@ -187,9 +219,21 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
             self.release.wait(DEADLINE)
         if how == "next release":
             with open(os.path.join(self.directory, self.path.lstrip("/")), "rb") as f:
-                self.answer(re.sub(rb" [0-9a-f]{16}';", b" next-release';", f.read()), "text/javascript")
+                self.answer(re.sub(rb" [0-9a-f]{16}(['\"]);", rb" next-release\1;", f.read()), "text/javascript")
             return
         super().do_GET()
+
+    def send_response(self, code, message=None):
+        if code == 200:
+            path = self.path.split("?")[0]
+            with self.asked_lock:
+                self.sent[path] = self.sent.get(path, 0) + 1
+        super().send_response(code, message)
+
+    def send_header(self, keyword, value):
+        if keyword == "Last-Modified" and self.fresh:  # as a host whose files were put there just now
+            value = self.date_time_string(time.time())
+        super().send_header(keyword, value)
 
     def end_headers(self):
         if self.caching:
@@ -333,7 +377,7 @@ ROWS = """(() => {
   return {rows: text, cursor: cursor};
 })()"""
 
-WATCH = """(() => {
+WATCH = """import('./xterm.js').then(({Terminal}) => {
   window.korvane2Frames = [];
   const write = Terminal.prototype.write;
   Terminal.prototype.write = function (data, callback) {
@@ -351,7 +395,7 @@ WATCH = """(() => {
   };
   requestAnimationFrame(record);
   return true;
-})()"""
+})"""
 
 COLOURS = """(() => {
   const cell = document.querySelector('.xterm-rows > div > span');
@@ -493,6 +537,15 @@ CACHED = """((namesAlone) => navigator.serviceWorker.ready.then(async registrati
   return answer;
 }))(%s)"""
 
+# In the page: whether a worker is installed, once it is done installing, and the caches kept; null until then.
+WORKER = """(async () => {
+  // A registration with no worker yet is fetching its script or installing it; one whose first install failed
+  // is gone.
+  const registration = await navigator.serviceWorker.getRegistration();
+  if (registration !== undefined && registration.active === null && registration.waiting === null) return null;
+  return [registration === undefined ? 'no worker' : 'active', ...(await caches.keys()).map(name => 'cache ' + name)];
+})()"""
+
 DROP = """navigator.serviceWorker.ready.then(async () => {
   for (const name of await caches.keys()) await caches.delete(name);
   if (navigator.serviceWorker.controller === null) return 'no worker controls the page';
@@ -524,10 +577,10 @@ RUNS = """(async () => {
   const here = location.origin;
   const elsewhere = here.replace('127.0.0.1', 'localhost');
   const answer = [
-    await tried('its own script', s => { s.src = here + '/xterm.js'; }),
+    await tried('its own script', s => { s.src = here + '/korvane2.js'; }),
     await tried('an inline script', s => { s.textContent = 'window.korvane2Ran = true;'; }),
     await tried('a data: script', s => { s.src = 'data:text/javascript,window.korvane2Ran=true'; }),
-    await tried('a script of another origin', s => { s.src = elsewhere + '/xterm.js'; }),
+    await tried('a script of another origin', s => { s.src = elsewhere + '/korvane2.js'; }),
   ];
   let evaluated = false;
   try { evaluated = (0, eval)('true'); } catch (e) {}
@@ -602,30 +655,128 @@ SEEN = """(async (texts) => {
   return answer;
 })(%s)"""
 
-# In the page: the colours of the terminal's text, its cursor and its selection, by the system's names for them
-# where they are the system's colours (high contrast).
-CONTRAST = """(async () => {
-  await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));
-  const system = colour => {
-    const probe = document.createElement('div');
-    probe.style.cssText = 'forced-color-adjust: none; background-color: ' + colour;
-    document.body.append(probe);
-    const value = getComputedStyle(probe).backgroundColor;
-    probe.remove();
-    return value;
+# In the page: the middle of the element of that id, in the viewport's pixels.
+MIDDLE = """((id) => {
+  const r = document.getElementById(id).getBoundingClientRect();
+  return [r.left + r.width / 2, r.top + r.height / 2];
+})(%s)"""
+
+# In the page: the box of the terminal's cells X to X+N-1 of row Y, in the viewport's pixels, whole pixels within.
+CELLS = """((x, y, n) => {
+  const row = document.querySelectorAll('.xterm-rows > div')[y].getBoundingClientRect();
+  const cell = document.querySelector('.xterm-screen').getBoundingClientRect().width / 80;
+  return [Math.ceil(row.left + cell * x), Math.ceil(row.top), Math.floor(row.left + cell * (x + n)),
+          Math.floor(row.bottom)];
+})(%d, %d, %d)"""
+
+# In the page: the system's colours as painted, each by an element of its own that the browser leaves as it is.
+SYSTEM = """(() => ['Canvas', 'CanvasText', 'Highlight'].map(name => {
+  const probe = document.createElement('div');
+  probe.style.cssText = 'forced-color-adjust: none; color: ' + name;
+  document.body.append(probe);
+  const [r, g, b] = getComputedStyle(probe).color.match(/[0-9.]+/g).map(Number);
+  probe.remove();
+  return name + ' ' + [r, g, b].map(c => Math.round(c).toString(16).padStart(2, '0')).join('');
+}))()"""
+
+# In the page: whether each text is in view wherever the page shows it: the deepest elements that hold it whole,
+# each place of it within the visual viewport and every box around it that clips what overflows.
+WHERE = """((texts) => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))).then(() => {
+  const visual = visualViewport;
+  const plain = s => s.replace(/\u00a0/g, ' ');
+  const clips = element => {
+    const boxes = [{left: visual.offsetLeft, top: visual.offsetTop, right: visual.offsetLeft + visual.width,
+                    bottom: visual.offsetTop + visual.height}];
+    for (let e = element; e !== null && e !== document.documentElement; e = e.parentElement) {
+      const style = getComputedStyle(e);
+      if (style.overflowX !== 'visible' || style.overflowY !== 'visible' || style.clipPath !== 'none') {
+        const r = e.getBoundingClientRect();
+        boxes.push({left: r.left + e.clientLeft, top: r.top + e.clientTop, right: r.left + e.clientLeft + e.clientWidth,
+                    bottom: r.top + e.clientTop + e.clientHeight});
+      }
+    }
+    return boxes;
   };
-  const names = {};
-  // where two are the same, by the name of the page's own colours
-  for (const name of ['HighlightText', 'Highlight', 'CanvasText', 'Canvas']) names[system(name)] = name;
-  const name = value => names[value] || value;
-  const style = element => getComputedStyle(element);
-  const text = document.querySelector('.xterm-rows span');
-  const cursor = document.querySelector('.xterm-rows .xterm-cursor');
-  const selected = document.querySelector('.xterm-selection div');
-  return ['text: ' + name(style(text).color) + ' on ' + name(style(text).backgroundColor),
-          'cursor: ' + (cursor ? name(style(cursor).color) + ' on ' + name(style(cursor).backgroundColor) : 'none'),
-          'selection: ' + (selected && style(selected).opacity > 0 ? name(style(selected).backgroundColor) : 'none')];
-})()"""
+  const within = (r, boxes) => r.width > 0 && boxes.every(b => r.left >= b.left - 0.5 && r.top >= b.top - 0.5 &&
+                                                              r.right <= b.right + 0.5 && r.bottom <= b.bottom + 0.5);
+  return texts.map(text => {
+    const holders = [...document.body.querySelectorAll('*')].filter(e =>
+      plain(e.textContent).includes(text) && ![...e.children].some(c => plain(c.textContent).includes(text)) &&
+      (!e.checkVisibility || e.checkVisibility({opacityProperty: true, visibilityProperty: true})));
+    let outside = null;
+    for (const holder of holders) {
+      const walker = document.createTreeWalker(holder, NodeFilter.SHOW_TEXT);
+      const nodes = [];
+      for (let node; (node = walker.nextNode()) !== null;) nodes.push(node);
+      const whole = plain(nodes.map(n => n.textContent).join(''));
+      const boxes = clips(holder);
+      for (let at = whole.indexOf(text); at >= 0; at = whole.indexOf(text, at + 1)) {
+        const range = document.createRange();
+        const end = at + text.length;
+        for (let i = 0, seen = 0; i < nodes.length; seen += nodes[i].textContent.length, ++i) {
+          const length = nodes[i].textContent.length;
+          if (seen <= at && at < seen + length) range.setStart(nodes[i], at - seen);
+          if (seen < end && end <= seen + length) range.setEnd(nodes[i], end - seen);
+        }
+        const rects = [...range.getClientRects()].filter(r => r.width > 0);
+        const b = range.getBoundingClientRect();
+        const place = [b.left, b.top].map(n => n.toFixed(1)).join(',') + ' to ' +
+                      [b.right, b.bottom].map(n => n.toFixed(1)).join(',');
+        if (rects.length > 0 && rects.every(r => within(r, boxes))) return text + ': in view, ' + place;
+        outside = place;
+      }
+    }
+    return text + ': ' + (outside === null ? 'not shown' : 'not in view, ' + outside);
+  });
+}))(%s)"""
+
+
+def picture(browser, clip):
+    """The pixels of the viewport's part `clip` as painted: width, height and rows of "RRGGBB" texts."""
+    shot = browser.call("Page.captureScreenshot", format="png", clip=clip)
+    return png_pixels(base64.b64decode(shot["data"]))
+
+
+def png_pixels(data):
+    """A PNG's width, height and rows of "RRGGBB" texts (8-bit RGB or RGBA, not interlaced: what browsers make)."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise RuntimeError("the screenshot is no PNG")
+    at, chunks, header = 8, [], None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace != 0:
+        raise RuntimeError("a PNG of a kind this driver does not read: depth %d, colour %d" % (depth, colour))
+    step = 3 if colour == 2 else 4
+    raw = zlib.decompress(b"".join(chunks))
+    stride = width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - step] if i >= step else 0
+            up = previous[i]
+            corner = previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                guess = left + up - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up), (abs(guess - corner), 2, corner))
+                line[i] = (line[i] + near[2]) & 0xFF
+        rows.append(["%02x%02x%02x" % tuple(line[x * step:x * step + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
 
 
 def cached_against(browser, folder):
@@ -667,6 +818,7 @@ WAITING = """(() => {
   if (!status.hidden) return 'the first menu, the page saying: ' + status.textContent;
   if (![...rows].some(r => r.textContent.replace(/\\u00a0/g, ' ').includes('( example: 112.345b ):')))
     return 'the first menu';
+  if (document.getElementById('early') !== null) return 'the terminal to take over from the first screen';
   return '';
 })()"""
 
@@ -748,6 +900,31 @@ def delivery(order, text):
     return [typed(ways[i % len(ways)], c) for i, c in enumerate(text)]
 
 
+# A phone's network, as DevTools emulates it: the round trip added to every request, and bytes a second.
+PHONE = {"offline": False, "latency": 562, "downloadThroughput": 1.44e6 / 8, "uploadThroughput": 0.675e6 / 8}
+
+
+def waterfall(browser, address):
+    """Each request of the site since the page was opened: "PATH asked A came C", in milliseconds after the
+    first request, in the order they were asked."""
+    asked, came = {}, {}
+    for event in browser.events:
+        params = event.get("params", {})
+        if event["method"] == "Network.requestWillBeSent" and params["request"]["url"].startswith(address):
+            asked.setdefault(params["requestId"], (params["timestamp"], params["request"]["url"]))
+        elif event["method"] == "Network.responseReceived":
+            came.setdefault(params["requestId"], params["timestamp"])
+    if not asked:
+        return []
+    first = min(at for at, _ in asked.values())
+    answer = []
+    for request, (at, url) in sorted(asked.items(), key=lambda item: item[1][0]):
+        path = "/" + url[len(address):].split("?")[0]
+        answer.append("%s asked %.0f came %s" % (path, (at - first) * 1000, "never" if request not in came else
+                                                 "%.0f" % ((came[request] - first) * 1000)))
+    return answer
+
+
 def problems(browser):
     found = []
     for event in browser.events:
@@ -765,21 +942,6 @@ def problems(browser):
         elif method == "Network.responseReceived" and params["response"].get("status", 200) >= 400:
             found.append("request %s: %s" % (params["response"]["status"], params["response"]["url"]))
     return found
-
-
-
-# The commands, each answered by its handler (the driver, the command's name, its argument) with the lines of its
-# answer: those in EVERY_ENGINE by each engine alike, through what every engine's browser offers (its page's
-# scripts, the server); those in CHROMIUM through DevTools; those in WEBDRIVER the other engines' way.
-EVERY_ENGINE, CHROMIUM, WEBDRIVER = {}, {}, {}
-
-
-def handles(table, *names):
-    def register(handler):
-        for name in names:
-            table[name] = handler
-        return handler
-    return register
 
 
 KEYS = {
@@ -804,26 +966,43 @@ KEYS = {
     "AltB": ("b", "KeyB", 66, None, 1),
     "CtrlBackspace": ("Backspace", "Backspace", 8, None, 2),
     "AltBackspace": ("Backspace", "Backspace", 8, None, 1),
+    "PageUp": ("PageUp", "PageUp", 33, None, 0),
+    "PageDown": ("PageDown", "PageDown", 34, None, 0),
+    "ShiftPageUp": ("PageUp", "PageUp", 33, None, 8),
+    "ShiftPageDown": ("PageDown", "PageDown", 34, None, 8),
 }
+
+
+# The commands, each answered by its handler (the driver, the command's name, its argument) with the lines of its
+# answer: those in EVERY_ENGINE by each engine alike, through what every engine's browser offers (its page's
+# scripts, the server); those in CHROMIUM through DevTools; those in WEBDRIVER the other engines' way.
+EVERY_ENGINE, CHROMIUM, WEBDRIVER = {}, {}, {}
+
+
+def handles(table, *names):
+    def register(handler):
+        for name in names:
+            table[name] = handler
+        return handler
+    return register
 
 
 @handles(EVERY_ENGINE, "load")
 def on_load(d, command, argument):
-    answer = []
     begun = start(d.browser, d.address + argument)
     if not begun.startswith("started"):
         raise RuntimeError(begun)
-    return answer
+    return []
 
 
 @handles(EVERY_ENGINE, "start")
 def on_start(d, command, argument):
-    return [start(d.browser, d.address + argument)]
+    answer = [start(d.browser, d.address + argument)]
+    return answer
 
 
 @handles(CHROMIUM, "open")
 def on_open(d, command, argument):
-    answer = []
     without = None
     if argument == "nowasm":
         without = d.browser.call("Page.addScriptToEvaluateOnNewDocument",
@@ -840,12 +1019,11 @@ def on_open(d, command, argument):
           "page loaded")
     if without is not None:
         d.browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=without)
-    return answer
+    return []
 
 
 @handles(EVERY_ENGINE, "serve")
 def on_serve(d, command, argument):
-    answer = []
     name, _, how = argument.partition(" ")
     Quiet.release.clear()
     if how == "as is":
@@ -853,7 +1031,7 @@ def on_serve(d, command, argument):
         Quiet.tampered.pop("/" + name, None)
     else:
         Quiet.tampered["/" + name] = how
-    return answer
+    return []
 
 
 @handles(EVERY_ENGINE, "status")
@@ -868,7 +1046,6 @@ def on_status(d, command, argument):
 
 @handles(CHROMIUM, "viewport")
 def on_viewport(d, command, argument):
-    answer = []
     if argument == "off":
         d.browser.call("Emulation.clearDeviceMetricsOverride")
         d.browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
@@ -879,19 +1056,19 @@ def on_viewport(d, command, argument):
         d.browser.call("Emulation.setTouchEmulationEnabled", enabled=kind == "mobile")
     # Once the page has had a frame to take the new size in.
     d.browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
-    return answer
+    return []
 
 
-@handles(CHROMIUM, "keyboard")
+@handles(EVERY_ENGINE, "keyboard")
 def on_keyboard(d, command, argument):
-    answer = []
     d.browser.evaluate(KEYBOARD % int(argument))
-    return answer
+    return []
 
 
 @handles(EVERY_ENGINE, "fits")
 def on_fits(d, command, argument):
-    return d.browser.evaluate(FITS)
+    answer = d.browser.evaluate(FITS)
+    return answer
 
 
 @handles(CHROMIUM, "listeners")
@@ -904,99 +1081,122 @@ def on_listeners(d, command, argument):
 
 @handles(EVERY_ENGINE, "offline")
 def on_offline(d, command, argument):
-    answer = []
     if d.server is not None:
         d.server.shutdown()
         d.server.server_close()
         d.server = None
-    return answer
+    return []
 
 
 @handles(EVERY_ENGINE, "online")
 def on_online(d, command, argument):
-    answer = []
     if d.server is None:
         d.server = serve(d.site, d.port)
+    return []
+
+
+@handles(CHROMIUM, "phone")
+def on_phone(d, command, argument):
+    if argument == "on":
+        d.browser.call("Network.emulateNetworkConditions", **PHONE)
+    else:
+        d.browser.call("Network.emulateNetworkConditions", offline=False, latency=0,
+                     downloadThroughput=-1, uploadThroughput=-1)
+    return []
+
+
+@handles(CHROMIUM, "waterfall")
+def on_waterfall(d, command, argument):
+    answer = []
+    d.browser.evaluate("true")  # the events sent before its answer come in first
+    answer = waterfall(d.browser, d.address)
     return answer
 
 
 @handles(EVERY_ENGINE, "update")
 def on_update(d, command, argument):
-    answer = []
     d.browser.evaluate("navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => true)")
-    return answer
+    return []
 
 
 @handles(EVERY_ENGINE, "cached")
 def on_cached(d, command, argument):
-    return d.browser.evaluate(CACHED % json.dumps(argument == "names"))
+    answer = d.browser.evaluate(CACHED % json.dumps(argument == "names"))
+    return answer
+
+
+@handles(EVERY_ENGINE, "worker")
+def on_worker(d, command, argument):
+    answer = []
+    until(lambda: "/service-worker.js" in Quiet.asked, "request of the service worker")
+    answer = until(lambda: d.browser.evaluate(WORKER), "worker done installing")
+    return answer
 
 
 @handles(EVERY_ENGINE, "compare")
 def on_compare(d, command, argument):
-    return cached_against(d.browser, argument)
+    answer = cached_against(d.browser, argument)
+    return answer
 
 
 @handles(CHROMIUM, "http")
 def on_http(d, command, argument):
     # the browser's own cache: "on", "off" (as the tests have it) or "clear"
-    answer = []
     if argument == "clear":
         d.browser.call("Network.clearBrowserCache")
     else:
         d.browser.call("Network.setCacheDisabled", cacheDisabled=argument == "off")
-    return answer
+    return []
 
 
 @handles(CHROMIUM, "forget")
 def on_forget(d, command, argument):
     # a first visit from here on: no worker, no cache, nothing asked for yet
-    answer = []
     d.browser.call("Page.navigate", url="about:blank")
     d.browser.call("Storage.clearDataForOrigin", origin=d.address.rstrip("/"), storageTypes="all")
     d.browser.call("Network.clearBrowserCache")
     with Quiet.asked_lock:
         Quiet.asked.clear()
-    return answer
+        Quiet.sent.clear()
+    return []
 
 
 @handles(EVERY_ENGINE, "downloads")
 def on_downloads(d, command, argument):
-    # how often each path was asked for since "forget"
+    # how often each path's bytes were sent since "forget"
     answer = []
     with Quiet.asked_lock:
-        answer = ["%s %d" % (path, n) for path, n in sorted(Quiet.asked.items())]
+        answer = ["%s %d" % (path, n) for path, n in sorted(Quiet.sent.items())]
     return answer
 
 
 @handles(EVERY_ENGINE, "site")
 def on_site(d, command, argument):
-    # "DIR", another build's folder served on the same d.address, or "as built"
-    answer = []
+    # "DIR", another build's folder served on the same address, or "as built"
     Quiet.site = None if argument == "as built" else argument
-    return answer
+    return []
 
 
 @handles(EVERY_ENGINE, "caching")
 def on_caching(d, command, argument):
     # "on": every answer may be kept a year; "off": no caching headers
-    answer = []
     Quiet.caching = argument == "on"
-    return answer
+    return []
+
+
+@handles(EVERY_ENGINE, "fresh")
+def on_fresh(d, command, argument):
+    # "on": every file changed just now, by its answer's Last-Modified
+    Quiet.fresh = argument == "on"
+    return []
 
 
 @handles(CHROMIUM, "media")
 def on_media(d, command, argument):
     # NAME=VALUE ... as the browser's settings would have them; "media off"
-    answer = []
     features = [dict(zip(("name", "value"), f.split("=", 1))) for f in argument.split() if f != "off"]
     d.browser.call("Emulation.setEmulatedMedia", features=features)
-    return answer
-
-
-@handles(CHROMIUM, "contrast")
-def on_contrast(d, command, argument):
-    return d.browser.evaluate(CONTRAST)
+    return []
 
 
 @handles(EVERY_ENGINE, "press")
@@ -1013,21 +1213,58 @@ def on_press(d, command, argument):
 
 @handles(EVERY_ENGINE, "same")
 def on_same(d, command, argument):
-    return ["same page" if d.browser.evaluate("window.korvane2Before === true") else "reloaded"]
+    answer = ["same page" if d.browser.evaluate("window.korvane2Before === true") else "reloaded"]
+    return answer
 
 
 @handles(EVERY_ENGINE, "text")
 def on_text(d, command, argument):
     # the terminal's font size in CSS pixels and in the device's
-    return [d.browser.evaluate("(() => { const size = parseFloat(getComputedStyle(document.querySelector("
+    answer = [d.browser.evaluate("(() => { const size = parseFloat(getComputedStyle(document.querySelector("
                                "'.xterm-rows')).fontSize); return 'font ' + size.toFixed(1) + ' device ' "
                                "+ (size * devicePixelRatio).toFixed(1); })()")]
+    return answer
+
+
+@handles(EVERY_ENGINE, "where")
+def on_where(d, command, argument):
+    # TEXT|TEXT...: whether each is in view, wherever the page shows it
+    answer = d.browser.evaluate(WHERE % json.dumps([t for t in argument.split("|") if t]))
+    return answer
+
+
+@handles(CHROMIUM, "look")
+def on_look(d, command, argument):
+    # X Y N: the pixels over those cells
+    answer = []
+    x, y, n = (int(a) for a in argument.split())
+    d.browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+    left, top, right, bottom = d.browser.evaluate(CELLS % (x, y, n))
+    width, height, pixels = picture(d.browser, {"x": left, "y": top, "width": right - left,
+                                              "height": bottom - top, "scale": 1})
+    answer = ["pixels %d %d" % (width, height)] + ["".join(row) for row in pixels]
+    return answer
+
+
+@handles(EVERY_ENGINE, "system")
+def on_system(d, command, argument):
+    answer = d.browser.evaluate(SYSTEM)
+    return answer
+
+
+@handles(CHROMIUM, "shot")
+def on_shot(d, command, argument):
+    shot = d.browser.call("Page.captureScreenshot", format="png")
+    with open(argument, "wb") as f:
+        f.write(base64.b64decode(shot["data"]))
+    return []
 
 
 @handles(EVERY_ENGINE, "seen")
 def on_seen(d, command, argument):
     # TEXT|TEXT...: each text's place, and the page's
-    return d.browser.evaluate(SEEN % json.dumps([t for t in argument.split("|") if t]))
+    answer = d.browser.evaluate(SEEN % json.dumps([t for t in argument.split("|") if t]))
+    return answer
 
 
 @handles(EVERY_ENGINE, "first")
@@ -1042,7 +1279,8 @@ def on_first(d, command, argument):
 
 @handles(EVERY_ENGINE, "drop")
 def on_drop(d, command, argument):
-    return [d.browser.evaluate(DROP)]
+    answer = [d.browser.evaluate(DROP)]
+    return answer
 
 
 @handles(CHROMIUM, "manifest")
@@ -1105,9 +1343,8 @@ def on_kept(d, command, argument):
 
 @handles(CHROMIUM, "type")
 def on_type(d, command, argument):
-    answer = []
     d.browser.call("Input.insertText", text=argument)
-    return answer
+    return []
 
 
 @handles(CHROMIUM, "compose")
@@ -1125,14 +1362,12 @@ def on_compose(d, command, argument):
 
 @handles(CHROMIUM, "key")
 def on_key(d, command, argument):
-    answer = []
     d.browser.key(*KEYS[argument])
-    return answer
+    return []
 
 
 @handles(CHROMIUM, "keydown", "keyup")
 def on_keydown(d, command, argument):
-    answer = []
     name, _, how = argument.partition(" ")
     key, code, number, text, modifiers = KEYS[name]
     event = {"type": "keyUp" if command == "keyup" else "keyDown" if text else "rawKeyDown",
@@ -1143,30 +1378,27 @@ def on_keydown(d, command, argument):
     if text and command == "keydown":
         event["text"] = text
     d.browser.call("Input.dispatchKeyEvent", **event)
-    return answer
+    return []
 
 
 @handles(CHROMIUM, "composing")
 def on_composing(d, command, argument):
-    answer = []
     d.browser.call("Input.imeSetComposition", text=argument, selectionStart=len(argument),
                  selectionEnd=len(argument))
-    return answer
+    return []
 
 
-@handles(CHROMIUM, "input")
+@handles(EVERY_ENGINE, "input")
 def on_input(d, command, argument):
-    answer = []
     kind, _, data = argument.partition(" ")
     d.browser.evaluate("document.activeElement.dispatchEvent(new InputEvent('beforeinput', {inputType: %s, "
                      "data: %s, bubbles: true, cancelable: true})), true"
                      % (json.dumps(kind), json.dumps(data) if data else "null"))
-    return answer
+    return []
 
 
 @handles(CHROMIUM, "deliver")
 def on_deliver(d, command, argument):
-    answer = []
     order, _, text = argument.partition(" ")
     way = re.sub("-(nogap|spaced)$", "", order)
     each = delivery(way, unescape(text))
@@ -1178,7 +1410,7 @@ def on_deliver(d, command, argument):
                 d.browser.call(call[0], **call[1])
             if order.endswith("-spaced"):
                 time.sleep(0.04)
-    return answer
+    return []
 
 
 @handles(CHROMIUM, "doubleclick", "rightclick")
@@ -1199,14 +1431,25 @@ def on_doubleclick(d, command, argument):
 
 @handles(EVERY_ENGINE, "control")
 def on_control(d, command, argument):
-    return [d.browser.evaluate("(() => { const e = document.getElementById(%s); "
+    answer = [d.browser.evaluate("(() => { const e = document.getElementById(%s); "
                                "return e.offsetParent === null ? 'hidden' : e.textContent; })()"
                                % json.dumps(argument))]
+    return answer
 
 
-@handles(CHROMIUM, "heard")
+@handles(EVERY_ENGINE, "heard")
 def on_heard(d, command, argument):
-    return [" ".join(text.split()) for text in d.browser.evaluate("window.korvane2Heard")]
+    answer = [" ".join(text.split()) for text in d.browser.evaluate("window.korvane2Heard")]
+    return answer
+
+
+@handles(CHROMIUM, "click")
+def on_click(d, command, argument):
+    d.browser.evaluate("window.korvane2Before = true")
+    x, y = d.browser.evaluate(MIDDLE % json.dumps(argument))
+    for kind in ("mousePressed", "mouseReleased"):
+        d.browser.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+    return []
 
 
 @handles(CHROMIUM, "tap", "tapcontrol")
@@ -1215,9 +1458,7 @@ def on_tap(d, command, argument):
     if command == "tap":
         x, y = d.browser.evaluate(CELL % tuple(int(n) for n in argument.split()))
     else:
-        x, y = d.browser.evaluate("(() => { const r = document.getElementById(%s).getBoundingClientRect(); "
-                                "return [r.left + r.width / 2, r.top + r.height / 2]; })()"
-                                % json.dumps(argument))
+        x, y = d.browser.evaluate(MIDDLE % json.dumps(argument))
     d.browser.call("Emulation.setTouchEmulationEnabled", enabled=True)
     d.browser.evaluate(AWAIT_CLICK)
     # The finger lifted at once, however slowly the d.browser answers: never held long enough to be a
@@ -1233,12 +1474,11 @@ def on_tap(d, command, argument):
 
 @handles(EVERY_ENGINE, "blur")
 def on_blur(d, command, argument):
-    answer = []
     d.browser.evaluate("document.activeElement.blur(), true")
-    return answer
+    return []
 
 
-@handles(CHROMIUM, "clipboard")
+@handles(EVERY_ENGINE, "clipboard")
 def on_clipboard(d, command, argument):
     answer = []
     if argument:
@@ -1250,25 +1490,26 @@ def on_clipboard(d, command, argument):
 
 @handles(EVERY_ENGINE, "focus")
 def on_focus(d, command, argument):
-    return [d.browser.evaluate(FOCUS)]
+    answer = [d.browser.evaluate(FOCUS)]
+    return answer
 
 
 @handles(CHROMIUM, "accessible")
 def on_accessible(d, command, argument):
-    return accessible(d.browser)
+    answer = accessible(d.browser)
+    return answer
 
 
 @handles(EVERY_ENGINE, "paste")
 def on_paste(d, command, argument):
-    answer = []
-    if hasattr(d.browser, "paste"):  # an engine whose page takes no clipboard's data from a script: the real keys
+    if hasattr(d.browser, "paste"):  # an engine whose page takes no clipboard's data from a script: real keys
         d.browser.paste(unescape(argument))
-        return answer
+        return []
     d.browser.evaluate("(() => { const data = new DataTransfer(); data.setData('text/plain', %s); "
                      "document.activeElement.dispatchEvent(new ClipboardEvent('paste', "
                      "{clipboardData: data, bubbles: true, cancelable: true})); return true; })()"
                      % json.dumps(unescape(argument)))
-    return answer
+    return []
 
 
 @handles(EVERY_ENGINE, "screen")
@@ -1282,9 +1523,8 @@ def on_screen(d, command, argument):
 
 @handles(EVERY_ENGINE, "watch")
 def on_watch(d, command, argument):
-    answer = []
     d.browser.evaluate(WATCH)
-    return answer
+    return []
 
 
 @handles(EVERY_ENGINE, "frames")
@@ -1302,7 +1542,8 @@ def on_frames(d, command, argument):
 
 @handles(EVERY_ENGINE, "colours")
 def on_colours(d, command, argument):
-    return [" ".join(d.browser.evaluate(COLOURS) or ["none"])]
+    answer = [" ".join(d.browser.evaluate(COLOURS) or ["none"])]
+    return answer
 
 
 @handles(EVERY_ENGINE, "ended")
@@ -1458,6 +1699,27 @@ def on_http_without_devtools(d, command, argument):
     if argument == "clear":
         raise page_webdriver.Unable("%s's cache cannot be cleared through WebDriver" % d.engine)
     d.browser.http_cache(argument == "on")
+    return []
+
+
+@handles(WEBDRIVER, "click")
+def on_click_without_devtools(d, command, argument):
+    d.browser.evaluate("window.korvane2Before = true")
+    d.browser.click(*d.browser.evaluate(MIDDLE % json.dumps(argument)))
+    return []
+
+
+@handles(WEBDRIVER, "shot")
+def on_shot_without_devtools(d, command, argument):
+    with open(argument, "wb") as f:
+        f.write(d.browser.screenshot())
+    return []
+
+
+@handles(WEBDRIVER, "phone")
+def on_phone_without_devtools(d, command, argument):
+    if argument != "off":
+        raise page_webdriver.Unable("%s emulates no phone's network" % d.engine)
     return []
 
 

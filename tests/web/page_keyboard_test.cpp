@@ -180,19 +180,27 @@ TEST_F(PageKeyboard, CtrlBackspaceAndAltBackspaceEraseTheWordBeforeTheCursor) {
 }
 
 // A paste far longer than a line: the line keeps 256 characters of it, on the rows below the prompt, so the
-// menu stays whole above it and the whole line can still be erased back to the prompt.
+// menu stays whole above it and the whole line can still be erased back to the prompt. What it refuses, it says
+// below the terminal, where it is seen, until the line has room again.
 TEST_F(PageKeyboard, ALongPasteStopsAtTheLinesRoom) {
+    const std::string full = "The line is full: it takes 256 characters.";
     std::string digits;
     for (int i = 0; i < 1000; ++i) digits += static_cast<char>('0' + i % 10);
     page->command("paste " + digits);
     expect_line(digits.substr(0, 256), 256);
+    EXPECT_TRUE(page->where(full).in_view) << "a paste cut short without a sign";
     page->command("key CtrlU");
     expect_line("", 0);
+    EXPECT_FALSE(page->where(full).shown);
     for (int i = 0; i < 256; ++i) page->command("deliver text 9");
+    expect_line(std::string(256, '9'), 256);
+    EXPECT_FALSE(page->where(full).shown);
     page->command("deliver text 9");  // one past the room
     expect_line(std::string(256, '9'), 256);
+    EXPECT_TRUE(page->where(full).in_view) << "a key refused without a sign";
     for (int i = 0; i < 256; ++i) page->command("key Backspace");
     expect_line("", 0);
+    EXPECT_FALSE(page->where(full).shown);
     page->command("deliver android 112.345b\\n");
     expect_line("", 0, bristol_112);
 }
@@ -252,7 +260,9 @@ TEST_F(PageKeyboard, AScreenReaderHearsWhatHappenedOnce) {
     ASSERT_FALSE(screen.empty());
     EXPECT_EQ(screen.front(), wide);
     EXPECT_EQ(screen.back(), "Enter SPEED IN MPH and the Track 'LETTER' ( example: 112.345b ):");
-    EXPECT_EQ(screen.size(), 14u);  // the answer, then the menu: 12 lines and the prompt
+    const std::vector<std::string> lines = menu_below(bristol_112);  // an answer of one line, then the menu
+    EXPECT_EQ(screen.size(), lines.size() - static_cast<std::size_t>(std::count(lines.begin(), lines.end(), "")))
+        << "the lines of the screen that are not blank";
 }
 
 // On a phone, where nothing on the screen can be selected by touch, the control below the terminal copies the
@@ -269,6 +279,7 @@ TEST_F(PageKeyboard, APhoneCopiesTheLapTimeByATap) {
     EXPECT_EQ(page->command("clipboard"), std::vector<std::string>{"17.987"});
     EXPECT_EQ(page->command("focus"), std::vector<std::string>{"terminal"});  // typing goes on
     EXPECT_EQ(page->command("heard").back(), "Copied 17.987.");
+    EXPECT_TRUE(page->where("Copied.").in_view) << "the copy made without a sign that can be seen";
     // A blank line changes nothing; the next answer is the one copied; an error line takes the control away.
     page->command("deliver android \\n");
     const Screen blank_line = page->wait_for(menu_below(bristol_112), 0, prompt_row_below(bristol_112) + 1);
@@ -276,6 +287,7 @@ TEST_F(PageKeyboard, APhoneCopiesTheLapTimeByATap) {
     EXPECT_EQ(page->command("control copy"), std::vector<std::string>{"Copy the lap time, 17.987"});
     page->command("deliver android 200i\\n");
     expect_line("", 0, report("Indy/Brickyard", "200.000", "45.340"));
+    EXPECT_FALSE(page->where("Copied.").shown) << "a new lap time";
     EXPECT_EQ(page->command("control copy"), std::vector<std::string>{"Copy the lap time, 45.340"});
     page->command("tapcontrol copy");
     EXPECT_EQ(page->command("clipboard"), std::vector<std::string>{"45.340"});

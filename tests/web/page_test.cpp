@@ -23,8 +23,6 @@ namespace {
 
 const int prompt_end = static_cast<int>(prompt.size());
 constexpr std::size_t columns = 80;
-// The prompt's row on a screen that shows the menu alone.
-constexpr int menu_prompt_row = 18;
 
 // The rows of a blank screen.
 const std::vector<std::string> blank = rows_of({});
@@ -690,7 +688,7 @@ TEST_F(WebPageStarting, SaysItIsLoadingUntilTheFirstMenu) {
     page->command("serve korvane2.wasm held");
     page->command("open");
     EXPECT_EQ(status_once("status"), (std::vector<std::string>{"status Loading korvane2…", "terminal shown"}));
-    EXPECT_EQ(page->screen().rows, blank);
+    EXPECT_EQ(page->wait_for(blank, 0, 0).rows, blank);  // the terminal, once the page has made it
     page->command("serve korvane2.wasm as is");
     EXPECT_EQ(page->wait_for(menu_below(""), prompt_end, menu_prompt_row).rows, menu_below(""));
     EXPECT_EQ(status_once("terminal"), std::vector<std::string>{"terminal shown"});

@@ -8,6 +8,7 @@ its own (Xvfb). Each offers what the driver's commands need of a browser, the sa
                             MODIFIERS the sum of 1 Alt, 2 Ctrl, 8 Shift
   type(TEXT)                each character of TEXT pressed as a key
   click(X, Y, COUNT)        the mouse's left button clicked COUNT times at X, Y of the viewport (CSS pixels)
+  screenshot()              the viewport's picture, PNG
   viewport(W, H, SCALE)     the page's viewport W x H CSS pixels, at SCALE device pixels a CSS pixel (None: as
                             the browser has it); raises Unable where the engine cannot
   problems()                each error and warning of the console, and each failed request, since the last open
@@ -18,6 +19,7 @@ its own (Xvfb). Each offers what the driver's commands need of a browser, the sa
 What an engine cannot do raises Unable, whose words say why; the driver answers them as an error.
 """
 
+import base64
 import json
 import os
 import select
@@ -38,7 +40,8 @@ START_DEADLINE = 90.0
 
 # WebDriver's code points for the keys the tests press that have no character of their own.
 KEY_VALUES = {"Enter": "\uE007", "Backspace": "\uE003", "Delete": "\uE017", "ArrowLeft": "\uE012",
-              "ArrowRight": "\uE014", "Home": "\uE011", "End": "\uE010", "Tab": "\uE004", "Insert": "\uE016"}
+              "ArrowRight": "\uE014", "Home": "\uE011", "End": "\uE010", "Tab": "\uE004", "Insert": "\uE016",
+              "PageUp": "\uE00E", "PageDown": "\uE00F"}
 MODIFIERS = ((2, "\uE009"), (1, "\uE00A"), (8, "\uE008"))  # Ctrl, Alt, Shift
 
 
@@ -248,6 +251,9 @@ class Firefox(Keyboard):
         size = None if width is None else {"width": width, "height": height}
         self.call("browsingContext.setViewport", context=self.context, viewport=size, devicePixelRatio=scale)
 
+    def screenshot(self):
+        return base64.b64decode(self.call("browsingContext.captureScreenshot", context=self.context)["data"])
+
     def http_cache(self, used):
         self.call("network.setCacheBehavior", cacheBehavior="default" if used else "bypass")
 
@@ -380,6 +386,9 @@ class WebKit(Keyboard):
             self.http("POST", self.session + "/window/rect",
                       {"width": width + outer["width"] - inner[0], "height": height + outer["height"] - inner[1]})
             self.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+
+    def screenshot(self):
+        return base64.b64decode(self.http("GET", self.session + "/screenshot"))
 
     def http_cache(self, used):
         if used:

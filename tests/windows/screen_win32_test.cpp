@@ -327,7 +327,7 @@ protected:
 
     void SetUp() override {
         console.start();
-        ASSERT_TRUE(console.wait_for_row(18, menu_below("")[18]));
+        ASSERT_TRUE(console.wait_for_row(menu_prompt_row, menu_below("")[menu_prompt_row]));
     }
 
     // Types a line and Enter; the answer is on the screen once `row` shows `text`.
@@ -498,8 +498,8 @@ TEST_F(WindowsConsoleAndPipe, InputFromAPipeOutputToTheConsole) {
 }
 
 // A read that fails while the output is the console: the console's own attribute comes back first, then the
-// message on the standard error (the same console), and the status is 1. The input is a pipe's end that only
-// writes.
+// message on the standard error (the same console), with the system's reason, and the status is 1. The input is a
+// pipe's end that only writes.
 TEST_F(WindowsConsoleAndPipe, FailedReadGivesTheAttributeBackBeforeTheMessage) {
     Pipe input;
     console.start_with(Pipe::inherited(input.write), console.output());
@@ -509,7 +509,7 @@ TEST_F(WindowsConsoleAndPipe, FailedReadGivesTheAttributeBackBeforeTheMessage) {
     EXPECT_EQ(status, 1u);
     const int row = prompt_row_below("");
     const auto column = static_cast<int>(prompt.size());
-    const std::string message = "korvane2: cannot read the standard input: ";
+    const std::string message = "korvane2: cannot read the standard input: Access denied";
     std::string shown;  // the cells from the end of the prompt on, wrapped onto the next row
     for (const int r : {row, row + 1}) {
         for (const CHAR_INFO& cell : console.cells(r)) shown += cell.Char.AsciiChar;
@@ -525,7 +525,7 @@ TEST_F(WindowsConsoleAndPipe, ClearBlanksTheBufferBeyondTheWindow) {
     console.grow_buffer(3 * rows);
     ASSERT_EQ(console.info().dwSize.Y, 3 * rows);
     console.start();
-    ASSERT_TRUE(console.wait_for_row(18, menu_below("")[18]));
+    ASSERT_TRUE(console.wait_for_row(menu_prompt_row, menu_below("")[menu_prompt_row]));
     expect_every_cell(light_grey_on_black, false);
     console.type("q\r");
     expect_console_given_back();
@@ -588,7 +588,7 @@ TEST_P(Interrupted, DuringTheBannerEndsAtOnce) {
     ASSERT_TRUE(end_by(i.event, status));
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
     EXPECT_EQ(status, STATUS_CONTROL_C_EXIT);
-    EXPECT_LT(took.count(), 0.3);
+    EXPECT_LT(took.count(), interruption_longest_seconds);
     EXPECT_EQ(console.row(0), line_of(banner));
     EXPECT_EQ(console.info().wAttributes, found_attribute);
 }
