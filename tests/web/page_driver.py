@@ -819,6 +819,7 @@ WAITING = """(() => {
   if (![...rows].some(r => r.textContent.replace(/\\u00a0/g, ' ').includes('( example: 112.345b ):')))
     return 'the first menu';
   if (document.getElementById('early') !== null) return 'the terminal to take over from the first screen';
+  if (!document.activeElement.classList.contains('xterm-helper-textarea')) return 'the terminal to take the keyboard';
   return '';
 })()"""
 
