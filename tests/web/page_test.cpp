@@ -181,6 +181,18 @@ TEST_F(WebPage, ReportThenABareLetterReusesTheSpeed) {
     expect_answer(report("Indy/Brickyard", "112.345", "80.716"));
 }
 
+// The whole track table in one run, each track by its letter at two speeds: each answer as the program gives it
+// on every platform, in every engine.
+TEST_F(WebPage, EveryTrackAnswersByItsLetterInOneRun) {
+    for (const Track& track : tracks) {
+        SCOPED_TRACE(track.name);
+        enter(std::string("151.234") + track.letter);
+        expect_answer(report(track.name, "151.234", track.seconds_at_151));
+        enter(std::string("112.345") + track.letter);
+        expect_answer(report(track.name, "112.345", track.seconds_at_112));
+    }
+}
+
 TEST_F(WebPage, BothErrorLines) {
     enter("112.345B");
     expect_answer(bad_letter);
