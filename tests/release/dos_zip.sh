@@ -35,16 +35,21 @@ for host in Windows macOS Linux; do
     fail "README.TXT does not mount the zip's folder KORVANE2 on $host"
 done
 # What a redirected run does: it ends as soon as its input does, the NUL device an empty input, and Ctrl-C ends
-# it as it ends the rest (the DOS suite shows each).
+# it as it ends the rest, what it wrote to a file kept whole and the screen, if it wrote there, blank (the DOS
+# suite shows each).
 readme=$(tr -d '\r' <"$top/README.TXT" | tr '\n' ' ')
 for words in "Ctrl-C at the prompt, during the banner or during a redirected run ends it at once" "ERRORLEVEL 3" \
+             "ERRORLEVEL 3, its output kept, or blanked if on the screen" \
              "ERRORLEVEL 0 (redirected, it just ends)" "< NUL is an empty one"; do
   [[ "$readme" == *"$words"* ]] || fail "README.TXT does not say: $words"
 done
 grep -Eq "banner stays on screen for [0-9.]+ to [0-9.]+ s" "$top/README.TXT" ||
   fail "README.TXT does not say how long the banner stays"
-# A typed line's room, and the arguments it ignores (/? starts the program like any other).
-grep -q "typed line takes up to 127" "$top/README.TXT" || fail "README.TXT does not say how long a typed line can be"
+# A typed line's room, a key more refused (with a beep through the BIOS, which DOSBox 0.74 never sounds: the text
+# promises none), and the arguments it ignores (/? starts the program like any other).
+[[ "$readme" == *"typed line takes up to 127 characters (a key more is refused)"* ]] ||
+  fail "README.TXT does not say how long a typed line can be"
+! grep -qi beep "$top/README.TXT" || fail "README.TXT promises a beep, which DOSBox does not sound"
 grep -q "Arguments, /? too, are ignored" "$top/README.TXT" || fail "README.TXT does not say that arguments are ignored"
 need=$(grep -ao 'this program needs [0-9]* KB' "$top/KORVANE2.COM" | grep -o '[0-9]* KB') ||
   fail "KORVANE2.COM says no memory it needs"

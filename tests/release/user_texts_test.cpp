@@ -176,3 +176,9 @@ TEST(UserTexts, ReadmeLinksLeadToItsHeadingsAndFiles) {
     }
     EXPECT_GT(links, 0);
 }
+
+// Every text says where to report a problem, and all send it to the same address, the one the build gives.
+TEST(UserTexts, EachSaysWhereToReportAProblem) {
+    expect_each_text_states(std::regex("Report a problem to ([^ ,]+@[^ ,]*[a-z])"), "where to report a problem",
+                            [](const std::smatch& stated) { EXPECT_EQ(stated[1].str(), KORVANE2_REPORT_TO); });
+}
