@@ -22,6 +22,17 @@ foreach(script ${host_scripts})
 endforeach()
 set_property(TARGET korvane2 APPEND PROPERTY LINK_DEPENDS ${host_scripts} ${web}/run_under_node.js)
 
+# The site's own scripts and the terminal's style sheet are served minified by esbuild (Debian: esbuild), which
+# keeps the names a script's top level gives (korvane2, the page's other files and its tests look them up) and
+# writes for ES2020, which every browser the page runs in has; the sources in web/ are what one reads. korvane2.js
+# is minified where it is linked, so that node and the first screen below run the very file the site serves.
+find_program(KORVANE2_ESBUILD esbuild REQUIRED)
+set(minify ${KORVANE2_ESBUILD} --minify --log-level=warning)
+set(minify_js ${minify} --target=es2020)
+add_custom_command(TARGET korvane2 POST_BUILD
+                   COMMAND ${minify_js} --allow-overwrite $<TARGET_FILE:korvane2> --outfile=$<TARGET_FILE:korvane2>
+                   VERBATIM)
+
 # npm installs the pinned terminal into the build folder, exactly as the lock file says.
 find_program(NPM npm REQUIRED)
 set(npm_dir ${PROJECT_BINARY_DIR}/npm)
@@ -37,16 +48,17 @@ add_custom_command(OUTPUT ${xterm}/lib/xterm.mjs ${xterm}/css/xterm.css ${xterm}
 set(site_files ${KORVANE2_SITE_DIR}/page.js
                ${KORVANE2_SITE_DIR}/korvane2.webmanifest ${KORVANE2_SITE_DIR}/xterm.js
                ${KORVANE2_SITE_DIR}/xterm.css ${KORVANE2_SITE_DIR}/xterm-LICENSE.txt)
+# Of the terminal's module, its last line names a source map that the package does not hold.
 add_custom_command(OUTPUT ${site_files}
-                   COMMAND ${CMAKE_COMMAND} -DINPUT=${web}/page.js -DOUTPUT=${KORVANE2_SITE_DIR}/page.js
-                           -P ${PROJECT_SOURCE_DIR}/cmake/web_script.cmake
                    COMMAND ${CMAKE_COMMAND} -E copy ${web}/korvane2.webmanifest ${KORVANE2_SITE_DIR}
-                   COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/lib/xterm.mjs ${KORVANE2_SITE_DIR}/xterm.js
-                   COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/css/xterm.css ${KORVANE2_SITE_DIR}/xterm.css
+                   COMMAND ${minify_js} ${web}/page.js --outfile=${KORVANE2_SITE_DIR}/page.js
+                   COMMAND ${CMAKE_COMMAND} -DINPUT=${xterm}/lib/xterm.mjs -DOUTPUT=${KORVANE2_SITE_DIR}/xterm.js
+                           -P ${PROJECT_SOURCE_DIR}/cmake/web_source_map_dropped.cmake
+                   COMMAND ${minify} --target=chrome100,firefox115,safari15 ${xterm}/css/xterm.css
+                           --outfile=${KORVANE2_SITE_DIR}/xterm.css
                    COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/LICENSE ${KORVANE2_SITE_DIR}/xterm-LICENSE.txt
-                   DEPENDS ${web}/page.js ${PROJECT_SOURCE_DIR}/cmake/web_script.cmake ${web}/korvane2.webmanifest
-                           ${xterm}/lib/xterm.mjs
-                           ${xterm}/css/xterm.css ${xterm}/LICENSE
+                   DEPENDS ${web}/page.js ${web}/korvane2.webmanifest ${xterm}/lib/xterm.mjs
+                           ${xterm}/css/xterm.css ${xterm}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/web_source_map_dropped.cmake
                    COMMENT "Writing the web page" VERBATIM)
 
 # The page itself, with the program's first screen in it, which it shows while the program loads.
@@ -73,9 +85,11 @@ set(cached index.html page.js korvane2.js korvane2.wasm korvane2.webmanifest ico
 list(TRANSFORM cached PREPEND ${KORVANE2_SITE_DIR}/ OUTPUT_VARIABLE cached_paths)
 add_custom_command(OUTPUT ${KORVANE2_SITE_DIR}/service-worker.js
                    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${web}/service-worker.js
-                           -DOUTPUT=${KORVANE2_SITE_DIR}/service-worker.js -DVERSION=${PROJECT_VERSION}
+                           -DOUTPUT=${PROJECT_BINARY_DIR}/service-worker.js -DVERSION=${PROJECT_VERSION}
                            -DSITE=${KORVANE2_SITE_DIR} "-DFILES=${cached}"
                            -P ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake
+                   COMMAND ${minify_js} ${PROJECT_BINARY_DIR}/service-worker.js
+                           --outfile=${KORVANE2_SITE_DIR}/service-worker.js
                    DEPENDS ${web}/service-worker.js ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake ${cached_paths}
                            korvane2
                    COMMENT "Writing the web page's service worker" VERBATIM)

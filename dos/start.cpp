@@ -1,10 +1,14 @@
 // The start and the end of the DOS process. DOS enters a .COM at offset 100h with every segment register on the
-// program's one segment and the stack at its top. The code below checks that the processor is a 386 (in 8086
-// instructions, which every PC runs); with less than 64 KiB of memory (the program segment prefix's word at 2 is
-// the segment just past it), puts the stack at the top of that memory and checks that it holds the program's
-// data and 8 KiB of stack (__stack_size), or says how much memory it needs (cmake/dos_com.ld works it out);
-// clears the uninitialised data, which DOS leaves as it finds it; and runs main. No math coprocessor is needed:
-// the program's floating-point arithmetic is done in integer instructions (soft_float.h).
+// program's one segment and the stack at its top. The code below first puts the stack at the top of the memory
+// the program got, when that is less than 64 KiB (the program segment prefix's word at 2 is the segment just past
+// it), so that no call of DOS's touches memory beyond it. It checks that DOS is 2.0 or later, whose handle
+// functions the program calls: DOS 1 answers the question of its version with 0 (a version below 2 is DOS 1
+// too), and is told so through its own console output (function 09h), the program ending through int 20h, which
+// DOS 1 has (CS is the program segment prefix's, as in every .COM). It checks that the processor is a 386 (in
+// 8086 instructions, which every PC runs), and that the memory holds the program's data and 8 KiB of stack
+// (__stack_size), or says how much memory it needs (cmake/dos_com.ld works it out); then it clears the
+// uninitialised data, which DOS leaves as it finds it, and runs main. No math coprocessor is needed: the
+// program's floating-point arithmetic is done in integer instructions (soft_float.h).
 // exit ends the process through DOS with the status.
 #include <cstdlib>
 
@@ -26,6 +30,21 @@ __asm__(R"(
     .section .text.start, "ax", @progbits
     .globl start
 start:
+    xorw %bp, %bp
+    movw 0x0002, %ax
+    movw %cs, %bx
+    subw %bx, %ax
+    cmpw $0x1000, %ax
+    jae .Lstack_placed
+    movb $4, %cl
+    shlw %cl, %ax
+    movw %ax, %sp
+    movw %ax, %bp
+.Lstack_placed:
+    movw $0x3000, %ax
+    int $0x21
+    cmpb $2, %al
+    jb .Ldos_1
     pushfw
     popw %ax
     movw %ax, %cx
@@ -44,14 +63,9 @@ start:
     popw %ax
     testw $0xF000, %ax
     jz .Lnot_a_386
-    movw 0x0002, %ax
-    movw %cs, %bx
-    subw %bx, %ax
-    cmpw $0x1000, %ax
-    jae .Lroom
-    movb $4, %cl
-    shlw %cl, %ax
-    movw %ax, %sp
+    movw %bp, %ax
+    testw %ax, %ax
+    jz .Lroom
     subw $__bss_end, %ax
     jb .Lno_room
     cmpw $__stack_size, %ax
@@ -78,6 +92,13 @@ start:
     int $0x21
     movw $0x4C01, %ax
     int $0x21
+.Ldos_1:
+    movb $0x09, %ah
+    movw $.Ldos_1_text, %dx
+    int $0x21
+    int $0x20
+.Ldos_1_text:
+    .ascii "korvane2: this program needs DOS 2.0 or later\r\n$"
 .Lnot_a_386_text:
     .ascii "korvane2: this program needs a 386 or later\r\n"
 .Lnot_a_386_text_end:

@@ -15,7 +15,7 @@ packages=(cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev lib
           libclang-rt-14-dev groff-base man-db dpkg-dev file lintian git
           g++-mingw-w64-x86-64-posix wine64 wine
           g++-i686-linux-gnu dosbox qemu-user-static
-          emscripten chromium python3-websocket
+          emscripten esbuild chromium python3-websocket
           g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-arm-linux-gnueabi g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
           g++-riscv64-linux-gnu musl-tools)
 missing=()

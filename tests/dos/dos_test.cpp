@@ -156,6 +156,61 @@ TEST(DosExit, JustEnoughMemoryForTheStackIsEnoughAndOneParagraphLessIsNot) {
     }
 }
 
+// The cells of a screen that no longer show the harness's '#' in yellow on blue.
+int cells_touched(const DosScreen& screen) {
+    int touched = 0;
+    for (std::size_t i = 0; i < screen.cells.size(); i += 2) {
+        touched += screen.cells[i] != '#' || static_cast<unsigned char>(screen.cells[i + 1]) != 0x1E;
+    }
+    return touched;
+}
+
+// DOS 1 has none of the handle functions the program calls. There the program says so in one line, through DOS 1's
+// own console output, and ends as a DOS 1 program ends: DOSBox told by VER SET to report 1.0, or 0.0 as DOS 1
+// itself answers, runs it from the batch file (the harness would not start either). Given DOS 1's answer by the
+// harness, the program calls nothing that DOS 1 lacks, reads nothing, leaves the screen as it was and, with less
+// than 64 KiB, the memory above its own. DOS 2.0 runs it.
+TEST(DosExit, Dos1IsToldInOneLineThatTheProgramNeedsDos2) {
+    const std::string refusal = "korvane2: this program needs DOS 2.0 or later\r\n";
+    for (const char* version : {"1 0", "0 0"}) {
+        SCOPED_TRACE(std::string("VER SET ") + version);
+        DosOptions old;
+        old.dos_version = version;
+        const DosOutcome run = run_in_dosbox("112.345b\nq\n", old);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.out, refusal);
+    }
+    {
+        SCOPED_TRACE("DOS 1's answer from the harness");
+        DosOptions dos_1;
+        dos_1.dos_1 = true;
+        dos_1.screens = true;
+        dos_1.output_to = "OUT.TXT";
+        dos_1.memory_paragraphs = 0xE00;  // less than 64 KiB, with the harness's block right above
+        const DosOutcome run = run_in_dosbox("112.345b\nq\n", dos_1);
+        EXPECT_EQ(run.guard_untouched, 1);
+        EXPECT_EQ(run.out, refusal);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.dos_2_calls, 0);
+        EXPECT_EQ(run.ending, 0);
+        EXPECT_EQ(run.input_offset, 0);
+        ASSERT_FALSE(run.screens.empty());
+        for (const DosScreen& screen : run.screens) {  // the end's, and the timer tick's copy of the screen if any
+            EXPECT_NE(screen.kind, 'R') << "a read";
+            EXPECT_EQ(cells_touched(screen), 0) << "cells touched on the screen recorded as " << screen.kind;
+        }
+    }
+    {
+        SCOPED_TRACE("VER SET 2 0");
+        DosOptions dos_2;
+        dos_2.dos_version = "2 0";
+        const DosOutcome run = run_in_dosbox("112.345b\nq\n", dos_2);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(plain_newlines(run.out, "standard output"), dialogue({bristol_112}, true));
+    }
+}
+
 // The harness's own command line: the four digits after P are the memory's size and no modes of the harness (A,
 // ANSI's colour; F, a full disk). Sizes ending in those letters give what one ending in E gives: the dialogue answered,
 // and the program given what was left, less the same copy of its environment.
@@ -281,11 +336,7 @@ TEST(DosScreens, NoClearWithoutTheConsole) {
         }
         ASSERT_EQ(kinds, "RRE");
         for (const DosScreen& screen : run.screens) {
-            int touched = 0;
-            for (std::size_t i = 0; i < screen.cells.size(); i += 2) {
-                touched += screen.cells[i] != '#' || static_cast<unsigned char>(screen.cells[i + 1]) != 0x1E;
-            }
-            EXPECT_EQ(touched, 0) << "cells touched on the screen recorded as " << screen.kind;
+            EXPECT_EQ(cells_touched(screen), 0) << "cells touched on the screen recorded as " << screen.kind;
             EXPECT_EQ(screen.cursor_column, run.screens.front().cursor_column);
             EXPECT_EQ(screen.cursor_row, run.screens.front().cursor_row);
         }
@@ -409,7 +460,7 @@ TEST(DosCtrlC, EndsTheProgramAtOnceOnABlankScreen) {
         const DosOutcome run = run_in_dosbox(c.input, options);
         EXPECT_EQ(run.status, 3);
         EXPECT_EQ(run.ending, 0);
-        EXPECT_LE(run.after_ctrl_c_ticks, 18);
+        EXPECT_LE(run.after_ctrl_c_ticks, dos_interruption_longest_ticks);
         EXPECT_EQ(run.keys_left, 0);
         EXPECT_EQ(run.next_colour, 0x07);
         EXPECT_EQ(run.escapes, 0);
@@ -433,14 +484,14 @@ TEST(DosCtrlC, InAFileIsACharacter) {
 
 // Ctrl-C typed during a long redirected input ends the program within a second, with status 3, everything it had
 // written before kept whole (the menu and a run of whole answers, the last one's menu included), and no key left
-// for DOS's prompt; Ctrl-C and Ctrl-Break, the output a file or the screen, lines of a speed and a letter or of
-// letters alone, each of which asks for a whole answer. Run at DOSBox's default speed, where the whole input would
-// take minutes.
+// for DOS's prompt; Ctrl-C and Ctrl-Break, the output a file (the screen then left as it was) or the screen (then
+// left blank), lines of a speed and a letter or of letters alone, each of which asks for a whole answer. Run at
+// DOSBox's default speed, where the whole input would take minutes.
 TEST(DosCtrlC, EndsALongRedirectedRunWithNothingWrittenLost) {
     std::string speeds, letters = "112.345b\n";
     for (int i = 0; i < 20000; ++i) speeds += "112.345b\n";
     for (int i = 0; i < 2000; ++i) letters += std::string(79, 'b') + "\n";
-    enum class Output { file, screen_recorded, screen };
+    enum class Output { file, file_screen_recorded, screen_recorded, screen };
     const struct {
         const char* name;
         const std::string& input;
@@ -450,6 +501,7 @@ TEST(DosCtrlC, EndsALongRedirectedRunWithNothingWrittenLost) {
         {"Ctrl-C, speeds into a file", speeds, false, Output::file},
         {"Ctrl-Break, speeds into a file", speeds, true, Output::file},
         {"Ctrl-C, letters into a file", letters, false, Output::file},
+        {"Ctrl-C, speeds into a file, the screen recorded at each line", speeds, false, Output::file_screen_recorded},
         {"Ctrl-C, speeds on the screen, recorded at each line", speeds, false, Output::screen_recorded},
         {"Ctrl-C, letters on the screen", letters, false, Output::screen},
     };
@@ -459,11 +511,12 @@ TEST(DosCtrlC, EndsALongRedirectedRunWithNothingWrittenLost) {
         options.ctrl_c_in_run = true;
         options.ctrl_break = c.ctrl_break;
         options.default_speed = true;
-        options.screens = c.output == Output::screen_recorded;
+        options.screens = c.output == Output::screen_recorded || c.output == Output::file_screen_recorded;
         if (c.output == Output::screen) options.output_to = "CON";
+        if (c.output == Output::file_screen_recorded) options.output_to = "OUT.TXT";
         const DosOutcome run = run_in_dosbox(c.input, options);
         EXPECT_EQ(run.status, 3);
-        EXPECT_LE(run.after_ctrl_c_ticks, 18);
+        EXPECT_LE(run.after_ctrl_c_ticks, dos_interruption_longest_ticks);
         EXPECT_EQ(run.keys_left, 0);
         std::printf("%s: ended %d ticks after the Ctrl-C, %d ticks after its start, the input left at %ld\n", c.name,
                     run.after_ctrl_c_ticks, run.run_ticks, run.input_offset);
@@ -471,7 +524,13 @@ TEST(DosCtrlC, EndsALongRedirectedRunWithNothingWrittenLost) {
             ASSERT_FALSE(run.screens.empty());
             expect_screen(run.screens.back(), 'E', rows_of({}), 0, 0);
         }
-        if (c.output != Output::file) continue;
+        if (c.output == Output::file_screen_recorded) {  // no clear: the screen as it was before
+            ASSERT_FALSE(run.screens.empty());
+            for (const DosScreen& screen : run.screens) {
+                EXPECT_EQ(cells_touched(screen), 0) << "cells touched on the screen recorded as " << screen.kind;
+            }
+        }
+        if (c.output != Output::file && c.output != Output::file_screen_recorded) continue;
         const std::string out = plain_newlines(run.out, "standard output");
         std::string whole = menu;
         std::size_t answers = 0;

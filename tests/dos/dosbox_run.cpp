@@ -75,7 +75,7 @@ bool run_dosbox(const fs::path& folder, const DosOptions& options) {
 }
 
 // STATUS.TXT: "exec E status S ending N escapes C break_handlers B input_offset O", then more fields, each a
-// name and a number (memory: the paragraphs the program got; guard_untouched, with P).
+// name and a number (memory: the paragraphs the program got; guard_untouched, with P; dos_2_calls, counted with V).
 void read_status(const std::string& text, DosOutcome& outcome) {
     std::istringstream line(text);
     std::string word;
@@ -97,6 +97,7 @@ void read_status(const std::string& text, DosOutcome& outcome) {
         if (word == "memory") line >> outcome.program_paragraphs;
         if (word == "guard_untouched") line >> outcome.guard_untouched;
         if (word == "run_ticks") line >> outcome.run_ticks;
+        if (word == "dos_2_calls") line >> outcome.dos_2_calls;
     }
     EXPECT_EQ(exec_error, 0) << "HARNESS.COM could not start KORVANE2.COM";
     outcome.finished = exec_error == 0;
@@ -225,17 +226,25 @@ DosOutcome run_in_dosbox(const std::string& input, const DosOptions& options) {
     if (options.ctrl_c_in_run) flags += " D";
     if (options.ctrl_break) flags += " B";
     if (options.ansi_colour) flags += " A";
+    if (options.dos_1) flags += " V";
     if (!options.arguments.empty()) flags += " :" + options.arguments;
     const std::string input_from = options.keys         ? ""
                                    : options.input_from ? std::string(" < ") + options.input_from
                                                         : " < IN.TXT";
+    const std::string version = options.dos_version ? std::string("VER SET ") + options.dos_version + "\r\n" : "";
+    DosOutcome outcome;
+    if (options.dos_version && std::atoi(options.dos_version) < 2) {
+        write_file(scratch / "RUN.BAT", version + "KORVANE2 < IN.TXT > OUT.TXT\r\n");
+        outcome.finished = run_dosbox(scratch, options);
+        outcome.out = read_file(scratch / "OUT.TXT");
+        return outcome;
+    }
     write_file(scratch / "RUN.BAT",
-               "HARNESS" + flags + input_from +
+               version + "HARNESS" + flags + input_from +
                    (options.output_to  ? std::string(" > ") + options.output_to
                     : !options.screens ? " > OUT.TXT"
                                        : "") +
                    "\r\n" + (options.time_a_type ? "HARNESS W\r\nTYPE IN.TXT > TYPE.TXT\r\nHARNESS W\r\n" : ""));
-    DosOutcome outcome;
     if (!run_dosbox(scratch, options)) return outcome;
     if (!fs::exists(scratch / "STATUS.TXT")) {
         ADD_FAILURE() << "HARNESS.COM wrote no status";

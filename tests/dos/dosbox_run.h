@@ -36,6 +36,13 @@ struct DosOptions {
     // note the BIOS's ticks (W), for the program's run to be compared with.
     bool time_a_type = false;
     bool ansi_colour = false;  // A: ANSI's colour yellow on blue (1Eh) before the program starts
+    // V: the harness answers the program's question of DOS's version as DOS 1 does, and counts the program's
+    // calls of functions that DOS 1 lacks.
+    bool dos_1 = false;
+    // The DOS version DOSBox reports, "major minor", set by its VER SET before the run. Below 2.0, where the
+    // harness would not start, the batch file runs the program itself on IN.TXT into OUT.TXT: only `finished` and
+    // `out` tell what it did.
+    const char* dos_version = nullptr;
     // DOSBox's default speed for a real-mode program, 3,000 cycles a millisecond on its normal core, as DOSBox as
     // installed runs it; otherwise as fast as it can (its dynamic core, cycles=max).
     bool default_speed = false;
@@ -88,6 +95,7 @@ struct DosOutcome {
     int guard_untouched = -1;     // with P: 1 when the block above the program's memory was left as it was
     int run_ticks = -1;           // timer ticks from the program's start to its end
     int type_ticks = -1;          // with time_a_type: the TYPE's, with a start of the harness (W) as the run has one
+    int dos_2_calls = -1;         // with V: the program's calls of functions that DOS 1 lacks
     std::string typed_out;        // with time_a_type: what the TYPE wrote
     std::vector<DosScreen> screens;
 };

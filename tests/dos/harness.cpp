@@ -27,7 +27,10 @@
 //   as well, the key is Ctrl-Break's (0000h, as the BIOS gives it) instead;
 // - with W, the harness appends the BIOS's count of ticks to TICKS.TXT and ends, running no program, for the
 //   batch file to time a command of its own between two such runs;
-// - with A, ANSI's colour is set to yellow on blue (ESC[1;33;44m, through DOS) before the program starts.
+// - with A, ANSI's colour is set to yellow on blue (ESC[1;33;44m, through DOS) before the program starts;
+// - with V, the program's question of DOS's version (function 30h) is answered as DOS 1 answers it, AL 0, and its
+//   calls of the functions that DOS 1 lacks (2Fh on, but for that question) are counted. (DOSBox's own VER SET
+//   would stop the harness itself, which starts as the program does.)
 //
 // STATUS.TXT also gives timer ticks (18.2 a second): from the program's start to its end, from the last input
 // given to the end, from the Ctrl-C given to the end, and with T the TYPE's; the keys left in the keyboard buffer; with
@@ -165,6 +168,8 @@ std::uint16_t program_paragraphs = 0, program_segment = 0;
 std::uint8_t serve_lines = 0;  // S: reads of handle 0 are served a line at a time, with a screen recorded
 std::uint8_t disk_full = 0;    // F
 std::uint16_t escapes = 0;
+std::uint8_t dos_1 = 0;  // V
+std::uint16_t dos_2_calls = 0;
 std::uint16_t break_handlers = 0;
 // The read being served: the caller's stack, buffer and count, and how many bytes it gets.
 std::uint16_t caller_ss, caller_sp, caller_ds, caller_dx, caller_cx, served;
@@ -494,6 +499,9 @@ void take_mode(char letter) {
         case 'R':
             output_to_a_read_only_file();
             break;
+        case 'V':
+            dos_1 = 1;
+            break;
         default:  // a blank between the letters
             break;
     }
@@ -598,7 +606,7 @@ void write_status(const Seen& seen) {
     where.bx = dos::standard_input;
     const bool seekable = !dos::int21(where);
 
-    char line[400];  // the 16 names, 231 characters with the blanks and the line end, and 10 digits a number
+    char line[400];  // the 17 names, 244 characters with the blanks and the line end, and 10 digits a number
     char* end = dos::put_text("exec ", line);
     end = dos::put_number(seen.exec_error, end);
     end = dos::put_number(status.ax & 0xFF, dos::put_text(" status ", end));
@@ -618,6 +626,7 @@ void write_status(const Seen& seen) {
     end = dos::put_number(static_cast<std::uint32_t>(seen.next_colour), dos::put_text(" next_colour ", end));
     end = dos::put_number(program_paragraphs, dos::put_text(" memory ", end));
     end = dos::put_number(seen.end_tick - seen.start_tick, dos::put_text(" run_ticks ", end));
+    end = dos::put_number(dos_2_calls, dos::put_text(" dos_2_calls ", end));
     if (exact_memory) end = dos::put_number(guard_untouched(), dos::put_text(" guard_untouched ", end));
     end = dos::put_text("\r\n", end);
     const std::uint16_t file = create("STATUS.TXT");
@@ -716,6 +725,27 @@ hook21:
 .Lmemory_seen:
     cmpb $0, %cs:harness_busy
     jne .Lchain
+# V: the program's calls (its DS is not the harness's) as DOS 1 sees them.
+    cmpb $0, %cs:dos_1
+    je .Lcall
+    pushw %ax
+    pushw %bx
+    movw %ds, %ax
+    movw %cs, %bx
+    cmpw %ax, %bx
+    popw %bx
+    popw %ax
+    je .Lcall
+    cmpb $0x30, %ah
+    je .Ldos_1_version
+    cmpb $0x2F, %ah
+    jb .Lcall
+    incw %cs:dos_2_calls
+    jmp .Lcall
+.Ldos_1_version:
+    xorb %al, %al
+    iretw
+.Lcall:
     cmpb $0x25, %ah
     je .Lset_vector
     cmpb $0x40, %ah

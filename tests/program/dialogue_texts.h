@@ -51,13 +51,19 @@ inline constexpr double banner_longest_seconds = banner_longest_seconds_by_the_c
 // The same moment on MS-DOS, whose BIOS clock ticks 18.2 times a second: a run in DOSBox counts it in the ticks
 // themselves, which no loaded machine makes late, from the first whole tick of the shortest to the tick in which
 // the longest ends.
+inline constexpr double bios_ticks_a_second = 18.2;
 constexpr int ticks_of(double seconds) {
-    const double ticks = seconds * 18.2;
+    const double ticks = seconds * bios_ticks_a_second;
     const int whole = static_cast<int>(ticks);
     return whole < ticks ? whole + 1 : whole;
 }
 inline constexpr int banner_shortest_ticks = ticks_of(banner_shortest_seconds);
 inline constexpr int banner_longest_ticks = ticks_of(banner_longest_seconds_by_the_clock);
+// A Ctrl-C on MS-DOS, seen at the next read of a redirected input or in the pause, ends the program within a
+// second by the BIOS clock: within the whole ticks that fit in a second.
+inline constexpr double dos_interruption_longest_seconds = 1.0;
+inline constexpr int dos_interruption_longest_ticks =
+    static_cast<int>(dos_interruption_longest_seconds * bios_ticks_a_second);
 // A short batch run into a pipe or a file: the pause's calls alone, which take a hundredth of a second natively
 // and a fifth under node or an emulator; far less than any wait of the banner's moment would add.
 inline constexpr double batch_pause_longest_seconds = 0.4;

@@ -35,9 +35,11 @@ for host in Windows macOS Linux; do
     fail "README.TXT does not mount the zip's folder KORVANE2 on $host"
 done
 # What a redirected run does: it ends as soon as its input does, the NUL device an empty input, and Ctrl-C ends
-# it as it ends the rest (the DOS suite shows each).
+# it as it ends the rest, what it wrote to a file kept whole and the screen, if it wrote there, blank (the DOS
+# suite shows each).
 readme=$(tr -d '\r' <"$top/README.TXT" | tr '\n' ' ')
 for words in "Ctrl-C at the prompt, during the banner or during a redirected run ends it at once" "ERRORLEVEL 3" \
+             "ERRORLEVEL 3, its output kept, or blanked if on the screen" \
              "ERRORLEVEL 0 (redirected, it just ends)" "< NUL is an empty one"; do
   [[ "$readme" == *"$words"* ]] || fail "README.TXT does not say: $words"
 done

@@ -4,6 +4,8 @@
 // track or of the banner left stale fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -144,4 +146,39 @@ TEST(UserTexts, EachNamesBothMessagesOfAWrongInput) {
         EXPECT_TRUE(quoted(wrong_speed)) << wrong_speed;
         EXPECT_TRUE(quoted(wrong_letter) || quoted(wrong_letter_start)) << wrong_letter;
     }
+}
+
+// The README's links within itself lead to its headings (as GitHub names them: lower case, punctuation dropped,
+// blanks as hyphens), and its links to files to files that are there.
+TEST(UserTexts, ReadmeLinksLeadToItsHeadingsAndFiles) {
+    const std::string readme = contents(KORVANE2_SOURCE_DIR "/README.md");
+    std::vector<std::string> anchors;
+    std::istringstream lines(readme);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("## ", 0) != 0) continue;
+        std::string anchor;
+        for (const char c : line.substr(3)) {
+            if (std::isalnum(static_cast<unsigned char>(c))) anchor += static_cast<char>(std::tolower(c));
+            if (c == ' ' || c == '-') anchor += '-';
+        }
+        anchors.push_back(anchor);
+    }
+    const std::regex link("\\]\\(([^)]+)\\)");
+    int links = 0;
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), link); it != std::sregex_iterator(); ++it) {
+        ++links;
+        const std::string target = (*it)[1];
+        if (target[0] == '#') {
+            EXPECT_NE(std::find(anchors.begin(), anchors.end(), target.substr(1)), anchors.end()) << target;
+        } else if (target.find("://") == std::string::npos) {
+            EXPECT_TRUE(std::ifstream(KORVANE2_SOURCE_DIR "/" + target)) << target;
+        }
+    }
+    EXPECT_GT(links, 0);
+}
+
+// Every text says where to report a problem, and all send it to the same address, the one the build gives.
+TEST(UserTexts, EachSaysWhereToReportAProblem) {
+    expect_each_text_states(std::regex("Report a problem to ([^ ,]+@[^ ,]*[a-z])"), "where to report a problem",
+                            [](const std::smatch& stated) { EXPECT_EQ(stated[1].str(), KORVANE2_REPORT_TO); });
 }

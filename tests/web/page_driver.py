@@ -209,7 +209,7 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
             self.release.wait(DEADLINE)
         if how == "next release":
             with open(os.path.join(self.directory, self.path.lstrip("/")), "rb") as f:
-                self.answer(re.sub(rb" [0-9a-f]{16}';", b" next-release';", f.read()), "text/javascript")
+                self.answer(re.sub(rb" [0-9a-f]{16}(['\"]);", rb" next-release\1;", f.read()), "text/javascript")
             return
         super().do_GET()
 

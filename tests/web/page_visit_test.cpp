@@ -49,12 +49,12 @@ bool next_build(const fs::path& folder) {
     }
     std::smatch files;
     const std::string worker = read_file(fs::path(KORVANE2_SITE_DIR) / "service-worker.js");
-    if (!std::regex_search(worker, files, std::regex("const files = \\[([^\\]]*)\\]"))) {
+    if (!std::regex_search(worker, files, std::regex("const files ?= ?\\[([^\\]]*)\\]"))) {
         ADD_FAILURE() << "no list of files in the worker";
         return false;
     }
     const std::string list =
-        std::regex_replace(std::regex_replace(files[1].str(), std::regex("'"), ""), std::regex(", "), ";");
+        std::regex_replace(std::regex_replace(files[1].str(), std::regex("['\"]"), ""), std::regex(", ?"), ";");
     const std::string command = std::string("'") + CMAKE_PATH + "' -DTEMPLATE='" + KORVANE2_SOURCE_DIR +
                                 "/web/service-worker.js' -DOUTPUT='" + (folder / "service-worker.js").string() +
                                 "' -DVERSION=" + KORVANE2_VERSION + " -DSITE='" + folder.string() +

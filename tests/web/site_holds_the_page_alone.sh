@@ -3,6 +3,7 @@
 # host, within the weight the page must keep (600 KB, KB of 1024 bytes; 130,000 B with each file gzipped, what a
 # phone's network brings within the page's first two seconds); and its
 # terminal is the ES module build of the package that npm installed from the lock file, at the version pinned.
+# (The page's weight is held here: the site's scripts and styles are served minified, see cmake/web_page.cmake.)
 # Usage: site_holds_the_page_alone.sh SITE_DIR XTERM_PACKAGE_DIR README
 set -euo pipefail
 site=$1 package=$2 readme=$3
@@ -24,6 +25,9 @@ if ((total > 600 * 1024 || gzipped > 130000)); then
   exit 1
 fi
 grep -q '"version": "6.0.0"' "$package/package.json" || { echo "npm installed another xterm.js"; exit 1; }
-cmp "$site/xterm.js" "$package/lib/xterm.mjs"
-cmp "$site/xterm.css" "$package/css/xterm.css"
+# The module as the package has it but for its last line, which names a source map the package lacks; its style
+# sheet, minified by esbuild as the rest of the site's own scripts and styles are.
+sed '$ {\|^//# sourceMappingURL=xterm\.mjs\.map$|d}' "$package/lib/xterm.mjs" | cmp "$site/xterm.js" -
+esbuild --minify --log-level=warning --target=chrome100,firefox115,safari15 "$package/css/xterm.css" |
+  cmp "$site/xterm.css" -
 cmp "$site/xterm-LICENSE.txt" "$package/LICENSE"
