@@ -155,7 +155,11 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_options.cmake)
 # does not track: see cpack_options.cmake.in). A worktree's .git is a file.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}")
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build/" "/out/" "__pycache__/")
+# The build folders are the checkout's own, not any folder of those names above it (sources kept in ~/build/...).
+# The checkout's path is escaped for a regular expression, then once more for the file that cpack reads.
+string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" top "${CMAKE_CURRENT_SOURCE_DIR}")
+string(REPLACE "\\" "\\\\" top "${top}")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "^${top}/build/" "^${top}/out/" "__pycache__/")
 include(CPack)
 
 # The download for Linux on one CPU (cmake/linux_tarball.cmake), made with every build of a static program that

@@ -22,7 +22,8 @@ archive=$(ls "$scratch"/archive/korvane2-*.tar.gz)
 top=$(basename "$archive" .tar.gz)
 [[ "$top" =~ ^korvane2-[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "archive name: $top"
 
-tar -tzf "$archive" | grep -v '/$' | sed "s|^$top/||" | sort >"$scratch/held"
+tar -tzf "$archive" | { grep -v '/$' || true; } | sed "s|^$top/||" | sort >"$scratch/held"
+[ -s "$scratch/held" ] || fail "the source archive holds no file"
 if [ -e "$source/.git" ]; then
   git -C "$source" ls-files | sort >"$scratch/tracked"
   diff "$scratch/tracked" "$scratch/held" >"$scratch/difference" ||
