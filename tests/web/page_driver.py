@@ -826,6 +826,10 @@ WAITING = """(() => {
 })()"""
 
 
+# In the page: whether it still has nothing to wait for (the expression) once two frames have been painted.
+PAINTED = "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(%s === ''))))"
+
+
 def start(browser, url):
     """Opens the page at url afresh and waits, within START_DEADLINE, for the program's first menu; answers
     "started in S s", or "not started within S s: waiting for WHAT"."""
@@ -840,7 +844,13 @@ def start(browser, url):
             waiting = "the page to load (%s)" % e
         waiting = " ".join(waiting.split())  # one line, whatever the browser's words
         if waiting == "":
-            return "started in %.1f s" % (time.monotonic() - begun)
+            # Once the browser has painted it, in the same document: WebKit's first key, sent before, may be lost
+            # on a loaded machine.
+            try:
+                if browser.evaluate(PAINTED % WAITING):
+                    return "started in %.1f s" % (time.monotonic() - begun)
+            except RuntimeError:  # a document that went meanwhile
+                pass
         time.sleep(0.05)
     return "not started within %.0f s: waiting for %s" % (START_DEADLINE, waiting)
 
