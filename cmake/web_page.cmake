@@ -12,8 +12,11 @@ set_target_properties(korvane2 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KORVANE2_SI
 # korvane2, each call a new instance of the module, started at once; node runs one when it runs the file.
 # The page's line editor and what it tells a screen reader come first: the host builds on them.
 set(host_scripts ${web}/line_editor.js ${web}/screen_reader.js ${web}/korvane2_host.js)
-# Of what a page may hand the runtime, it reads only what the host uses (which keeps korvane2.js smaller).
+# Of what a page may hand the runtime, it reads only what the host uses (which keeps korvane2.js smaller); the
+# program's few small blocks need no more than emscripten's small allocator, and text is decoded by the
+# TextDecoder that every browser and node has, without the runtime's own decoder besides.
 target_link_options(korvane2 PRIVATE -sASYNCIFY -sENVIRONMENT=web,node -sEXIT_RUNTIME=1 -sFILESYSTEM=0
+                                     -sMALLOC=emmalloc -sTEXTDECODER=2
                                      -sMODULARIZE -sEXPORT_NAME=korvane2
                                      "-sINCOMING_MODULE_JS_API=['instantiateWasm','wasmBinary','onExit']"
                                      "SHELL:--extern-post-js ${web}/run_under_node.js")

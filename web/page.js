@@ -165,9 +165,9 @@
     // only got shorter keeps the size of text it had, and its rows scroll, the cursor kept in view. The text is
     // then made larger by the page's own control (twice the fitted size) and by the browser's zoom: zoomed since
     // the page opened (by the pixel ratio, or in WebKit by the layout narrowed in a window of the same size), the
-    // text is the zoom times the fitted size, and never smaller than it was unzoomed. A desktop cannot tell a zoom
-    // it opened with from a dense screen: its text is never smaller in device pixels than fitted at a ratio of 1
-    // to a window of that many pixels. The view then follows the cursor. The terminal's size grows in proportion
+    // text is the zoom times the fitted size, and never smaller than it was unzoomed. A desktop opened zoomed
+    // shows it by its layout (narrower than the window) or only by its pixel ratio, as a dense screen does: its
+    // text is never smaller on the screen than fitted at no zoom to a window of that size. The view then follows the cursor. The terminal's size grows in proportion
     // to its font, but for the rounding of its cells to whole pixels: from the same first size, one step scales
     // it, a few more take it back inside.
     const touch = window.matchMedia('(pointer: coarse)');
@@ -224,8 +224,10 @@
       const zoom = Math.max(ratio / openedRatio, layoutZoom());
       if (zoom <= 1.01) {
         unzoomed = size;
-        if (!touch.matches && ratio > 1) {
-          unzoomed = Math.max(size, fittedAtRatioOne(screen, size, width, height, view.clientWidth, roomHeight, ratio));
+        // zoomed as it opened: by the pixel ratio (which a dense screen gives too), or by the layout (WebKit)
+        const opening = Math.max(ratio, opened.outerWidth / opened.innerWidth || 1);
+        if (!touch.matches && opening > 1.05) {
+          unzoomed = Math.max(size, fittedAtRatioOne(screen, size, width, height, view.clientWidth, roomHeight, opening));
         }
       }
       const wanted = (zoom > 1.01 ? Math.max(size * zoom, unzoomed) : unzoomed) * (enlarged ? 2 : 1);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialogue_texts.h"
+#include "process_state.h"
 #include "signal_endings.h"
 #include "terminal.h"
 
@@ -190,6 +191,22 @@ TEST_F(Screen, BannerStaysForAMomentByTheClock) {
     const std::chrono::duration<double> stayed = std::chrono::steady_clock::now() - shown;
     EXPECT_GE(stayed.count(), banner_shortest_seconds);
     EXPECT_LE(stayed.count(), banner_longest_seconds);
+    expect_exit_status(0);
+}
+
+// The banner's moment is a wait, not a loop that reads the clock until it is over: from the banner's showing to
+// the program's end, it sleeps a while, however slowly its calls run.
+TEST_F(Screen, TheBannersMomentIsASleep) {
+    terminal.type("q\r");
+    ASSERT_TRUE(terminal.wait_for_output(line_of(banner)));
+    SleepWatch watch(terminal.program());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (char state;
+         !watch.slept() && (state = watch.look()) != 'Z' && state != 0 && std::chrono::steady_clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(watch.slept()) << "never asleep for a tenth of a second on end during the banner's moment";
+    ASSERT_TRUE(terminal.wait_for_output(last_clear));
     expect_exit_status(0);
 }
 

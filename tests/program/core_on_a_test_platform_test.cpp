@@ -12,6 +12,7 @@
 
 #include "console.h"
 #include "console_platform.h"
+#include "dialogue_texts.h"
 
 namespace {
 
@@ -134,35 +135,69 @@ TEST(CoreSeam, AnInterruptionEndsTheProgramOnItsLastClearWithStatusThree) {
         testing::ExitedWithCode(3), "^last clear;$");
 }
 
-// The pause's moment by the platform's clock, counted from the first ask, in the clock's units (182 in ten
-// seconds: the longest is 18, the shortest 12): each case asks at the times given, whether the pause is over
-// ("on;" or "over;"), then clears the screen and prints the next text, as the program's end does, and the
-// platform tells its waits and clears. On a screen the calls end at the longest and the clear waits out the
-// shortest, reading the clock again after each wait, however short; a pipe or a file waits for nothing and the
-// calls are never over by the clock, or (DOS) over at the first ask; a clock that wraps around counts on, and one
-// that went back counts as a pause that has lasted for ever; a Ctrl-C during the calls or the wait ends the program on
-// the last clear.
+// The pause's moment by the platform's clock, counted from the first ask, in the clock's whole units (182 in ten
+// seconds, as DOS's): each case asks at the times given, whether the pause is over ("on;" or "over;"), then
+// clears the screen and prints the next text, as the program's end does, and the platform tells its waits and
+// clears. On a screen the calls end at the longest and the clear waits out the shortest, reading the clock again
+// after each wait, however short; a pipe or a file waits for nothing and the calls are never over by the clock,
+// or (DOS) over at the first ask; a clock that wraps around counts on, and one that went back counts as a pause
+// that has lasted for ever; a Ctrl-C during the calls or the wait ends the program on the last clear.
 TEST(CoreSeam, ThePauseGoesByThePlatformsClock) {
     using enum platform::PauseTiming;
+    const auto units = [](double seconds) { return static_cast<std::uint32_t>(seconds * 18.2); };
+    const std::uint32_t shortest = units(banner_shortest_seconds_by_the_clock);
+    const std::uint32_t longest = units(banner_longest_seconds_by_the_clock);
+    const std::uint32_t start = 100, wrapping = 0xFFFFFFF0;
+    const std::string cleared = "clear;$", ended = "last clear;$";
     const struct {
         const char* name;
         platform::PauseTiming timing;
         std::vector<std::uint32_t> asks;
         std::uint32_t step, interrupt_at;
         int status;
-        const char* told;
+        std::string told;
     } cases[] = {
-        {"a screen, over at the longest", screen, {100, 117, 118}, ~0U, ~0U, 0, "^on;on;over;clear;$"},
-        {"a screen, the shortest waited out", screen, {100, 105}, ~0U, ~0U, 0, "^on;on;wait 7;clear;$"},
-        {"a screen, waits cut short", screen, {100, 105}, 3, ~0U, 0, "^on;on;wait 7;wait 4;wait 1;clear;$"},
-        {"a screen, past the shortest", screen, {100, 112}, ~0U, ~0U, 0, "^on;on;clear;$"},
-        {"a screen, the clock gone back", screen, {100, 99}, ~0U, ~0U, 0, "^on;over;clear;$"},
-        {"a screen, the clock wrapped around", screen, {0xFFFFFFF0, 1, 2}, ~0U, ~0U, 0, "^on;on;over;clear;$"},
-        {"a pipe", calls_alone, {100, 100000}, ~0U, ~0U, 0, "^on;on;clear;$"},
-        {"a file on DOS", none, {100}, ~0U, ~0U, 0, "^over;clear;$"},
-        {"a Ctrl-C in a file's pause on DOS", none, {100}, ~0U, 100, 3, "^last clear;$"},
-        {"a Ctrl-C during the calls", screen, {100, 101, 102}, ~0U, 101, 3, "^on;last clear;$"},
-        {"a Ctrl-C during the wait", screen, {100, 105}, 2, 109, 3, "^on;on;wait 7;wait 5;last clear;$"},
+        {"a screen, over at the longest",
+         screen,
+         {start, start + longest - 1, start + longest},
+         ~0U,
+         ~0U,
+         0,
+         "^on;on;over;" + cleared},
+        {"a screen, the shortest waited out",
+         screen,
+         {start, start + shortest - 7},
+         ~0U,
+         ~0U,
+         0,
+         "^on;on;wait 7;" + cleared},
+        {"a screen, waits cut short",
+         screen,
+         {start, start + shortest - 7},
+         3,
+         ~0U,
+         0,
+         "^on;on;wait 7;wait 4;wait 1;" + cleared},
+        {"a screen, past the shortest", screen, {start, start + shortest}, ~0U, ~0U, 0, "^on;on;" + cleared},
+        {"a screen, the clock gone back", screen, {start, start - 1}, ~0U, ~0U, 0, "^on;over;" + cleared},
+        {"a screen, the clock wrapped around",
+         screen,
+         {wrapping, wrapping + longest - 1, wrapping + longest},
+         ~0U,
+         ~0U,
+         0,
+         "^on;on;over;" + cleared},
+        {"a pipe", calls_alone, {start, start + 100 * longest}, ~0U, ~0U, 0, "^on;on;" + cleared},
+        {"a file on DOS", none, {start}, ~0U, ~0U, 0, "^over;" + cleared},
+        {"a Ctrl-C in a file's pause on DOS", none, {start}, ~0U, start, 3, "^" + ended},
+        {"a Ctrl-C during the calls", screen, {start, start + 1, start + 2}, ~0U, start + 1, 3, "^on;" + ended},
+        {"a Ctrl-C during the wait",
+         screen,
+         {start, start + shortest - 7},
+         2,
+         start + shortest - 3,
+         3,
+         "^on;on;wait 7;wait 5;" + ended},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

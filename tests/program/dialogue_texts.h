@@ -40,11 +40,13 @@ inline const std::string menu = menu_text();
 
 inline const std::string after_letter = "\n\n\n\n";
 inline const std::string banner = "                         Thank you for using KORVANE2!\n";
-// How long the banner stays on a screen, from the moment it shows to the last clear: by the clock at least half a
-// second, and at most about one, with the lateness a loaded machine may add to a clock's wait. Into a pipe or a
-// file the program waits for nothing.
-inline constexpr double banner_shortest_seconds = 0.5, banner_longest_seconds_by_the_clock = 1.0;
-inline constexpr double lateness_seconds = 0.3;
+// How long the banner stays on a screen by the program's own clock, from the first of the pause's calls to the
+// last clear: 0.7 to 1 s. A screen test sees it from the moment the banner shows, which may come a little after
+// that clock started, and a loaded machine may make a clock's wait late: it holds the moment to at least half a
+// second and at most the longest and that lateness. Into a pipe or a file the program waits for nothing.
+inline constexpr double banner_shortest_seconds_by_the_clock = 0.7, banner_longest_seconds_by_the_clock = 1.0;
+inline constexpr double seen_late_seconds = 0.2, lateness_seconds = 0.3;
+inline constexpr double banner_shortest_seconds = banner_shortest_seconds_by_the_clock - seen_late_seconds;
 inline constexpr double banner_longest_seconds = banner_longest_seconds_by_the_clock + lateness_seconds;
 // The same moment on MS-DOS, whose BIOS clock ticks 18.2 times a second: a run in DOSBox counts it in the ticks
 // themselves, which no loaded machine makes late, from the first whole tick of the shortest to the tick in which

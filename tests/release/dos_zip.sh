@@ -45,8 +45,11 @@ for words in "Ctrl-C at the prompt, during the banner or during a redirected run
 done
 grep -Eq "banner stays on screen for [0-9.]+ to [0-9.]+ s" "$top/README.TXT" ||
   fail "README.TXT does not say how long the banner stays"
-# A typed line's room, and the arguments it ignores (/? starts the program like any other).
-grep -q "typed line takes up to 127" "$top/README.TXT" || fail "README.TXT does not say how long a typed line can be"
+# A typed line's room, a key more refused (with a beep through the BIOS, which DOSBox 0.74 never sounds: the text
+# promises none), and the arguments it ignores (/? starts the program like any other).
+[[ "$readme" == *"typed line takes up to 127 characters (a key more is refused)"* ]] ||
+  fail "README.TXT does not say how long a typed line can be"
+! grep -qi beep "$top/README.TXT" || fail "README.TXT promises a beep, which DOSBox does not sound"
 grep -q "Arguments, /? too, are ignored" "$top/README.TXT" || fail "README.TXT does not say that arguments are ignored"
 need=$(grep -ao 'this program needs [0-9]* KB' "$top/KORVANE2.COM" | grep -o '[0-9]* KB') ||
   fail "KORVANE2.COM says no memory it needs"

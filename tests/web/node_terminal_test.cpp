@@ -16,14 +16,16 @@
 #include <string>
 
 #include "dialogue_texts.h"
+#include "process_state.h"
 #include "signal_endings.h"
 
 namespace {
 
 struct TerminalRun {
     std::string out;
-    int status = -1;  // the exit status, or -1
-    int signal = 0;   // the signal that ended it, or 0
+    int status = -1;                       // the exit status, or -1
+    int signal = 0;                        // the signal that ended it, or 0
+    bool slept_during_the_banner = false;  // asleep a while from the banner's showing to the end (SleepWatch)
 };
 
 // Which of the program's standard input and output is the pseudo-terminal; the other one is then a pipe.
@@ -75,14 +77,20 @@ TerminalRun run_on_terminal(const std::string& input, OnTheTerminal streams = On
     }
     bool typed = streams != OnTheTerminal::both && signal_number == 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    SleepWatch watch(pid);
     for (;;) {
         if (std::chrono::steady_clock::now() > end || run.out.size() > (1 << 20)) {
             kill(pid, SIGKILL);
             ADD_FAILURE() << "no end within the deadline or the cap, after " << run.out.size() << " bytes";
             break;
         }
+        const bool banner_shown = run.out.find(line_of(banner)) != std::string::npos;
+        if (banner_shown) {
+            watch.look();
+            run.slept_during_the_banner = watch.slept();
+        }
         pollfd ready{output, POLLIN, 0};
-        if (poll(&ready, 1, 100) <= 0) continue;
+        if (poll(&ready, 1, banner_shown ? 5 : 100) <= 0) continue;
         char buffer[65536];
         const ssize_t n = read(output, buffer, sizeof buffer);
         if (n <= 0) break;  // EIO or the pipe's end: the program has ended and closed its output
@@ -119,6 +127,7 @@ TEST(NodeOnATerminal, ClearsAsThePosixProgramDoes) {
     // Both lines are typed at the first prompt, and the terminal echoes them at once, before the program reads.
     const TerminalRun run = run_on_terminal("112.345b\nq\n");
     EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.slept_during_the_banner) << "the banner's moment is a wait, not a loop that reads the clock";
     EXPECT_EQ(run.out, on_terminal(clear_screen + menu) + echo("112.345b") + echo("q") +
                            on_terminal(after_letter + clear_screen + bristol_112 + menu + after_letter + clear_screen +
                                        banner + last_clear));

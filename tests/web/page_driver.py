@@ -95,9 +95,11 @@ standard input; each answer is some lines and then the line "end" (or "error WHA
   first                the first screen the page shows from its own text, line by line behind "|", or "none"
   status               what the page says below its terminal ("status" and the text; nothing when hidden),
                        and "terminal shown" or "terminal hidden"
-  viewport W H SCALE mobile|desktop
+  viewport W H SCALE mobile|desktop [ZOOM]
                        the window's size in CSS pixels, its device pixel ratio and kind (a phone with touch, or
-                       not); "viewport off" gives the browser's own back
+                       not); the window's outer size is the phone's, and on a desktop SCALE times that, as the
+                       browser's zoom makes it (chromium's zoom is the pixel ratio); with ZOOM, ZOOM times it, the
+                       ratio left at SCALE, as WebKit zooms. "viewport off" gives the browser's own back
   keyboard H           a phone's keyboard that shrinks the visual viewport alone to H CSS pixels high, as Safari's
                        does (the window keeps its size): the visual viewport says so, and that it was resized
   fits                 whether the ends of the menu, the prompt and the cursor lie within the visual viewport,
@@ -1010,14 +1012,21 @@ def main():
                                          "(document.getElementById('terminal').hidden ? 'hidden' : 'shown')]; })()")
                 answer = [line for line in shown if line]
             elif command == "viewport":
+                window = browser.call("Browser.getWindowForTarget")["windowId"]
                 if argument == "off":
                     browser.call("Emulation.clearDeviceMetricsOverride")
                     browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
+                    browser.call("Browser.setWindowBounds", windowId=window, bounds={"width": 780, "height": 580})
                 else:
-                    width, height, scale, kind = argument.split()
+                    width, height, scale, kind, *zoom = argument.split()
                     browser.call("Emulation.setDeviceMetricsOverride", width=int(width), height=int(height),
                                  deviceScaleFactor=float(scale), mobile=kind == "mobile")
                     browser.call("Emulation.setTouchEmulationEnabled", enabled=kind == "mobile")
+                    # The window's own size, in the screen's units: a desktop's zoomed as the browser zooms, a
+                    # phone's the viewport's.
+                    times = float(zoom[0]) if zoom else float(scale) if kind == "desktop" else 1
+                    browser.call("Browser.setWindowBounds", windowId=window,
+                                 bounds={"width": round(int(width) * times), "height": round(int(height) * times)})
                 # Once the page has had a frame to take the new size in.
                 browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
             elif command == "keyboard":

@@ -657,7 +657,8 @@ TEST_F(Visit, TheAnswerAndThePromptAreInViewAtEverySize) {
         {"1280x800-zoomed-200", "1280 800 1 desktop", "640 400 2 desktop"},
         {"1280x800-opened-at-200", "640 400 2 desktop", ""},
         {"1280x800-opened-at-300", "427 267 3 desktop", ""},
-        {"1280x800-zoomed-200-as-webkit", "1280 800 1 desktop", "640 400 1 desktop"},
+        {"1280x800-zoomed-200-as-webkit", "1280 800 1 desktop", "640 400 1 desktop 2"},
+        {"1280x800-opened-at-200-as-webkit", "640 400 1 desktop 2", ""},
         {"390x844-larger", "390 844 3 mobile", "larger"},
         {"390x844-zoomed-200", "390 844 3 mobile", "195 422 6 mobile"},
         {"390x844-opened-at-200", "195 422 6 mobile", ""},
@@ -748,10 +749,17 @@ TEST_F(Visit, OpenedZoomedTheTextIsNeverSmaller) {
     expect_menu();
     // WebKit's zoom makes its CSS pixels larger on the screen and leaves the pixel ratio at 1: the text keeps at
     // least its size in CSS pixels (fitted to the narrowed layout, it would be half of it).
-    page->command("viewport 640 400 1 desktop");
+    page->command("viewport 640 400 1 desktop 2");
     const Text narrowed = text_size(page);
     std::printf("zoomed to 200%% as WebKit zooms: %.1f CSS px, %.1f before\n", narrowed.css, sizes[0].css);
     EXPECT_GE(narrowed.css, sizes[0].css - 0.1);
+    // Opened so: twice its CSS pixels on the screen, never smaller than at 100%.
+    page->command("viewport 640 400 1 desktop 2");
+    page->command("load");
+    expect_menu();
+    const Text opened = text_size(page);
+    std::printf("opened at 200%% as WebKit zooms: %.1f CSS px\n", opened.css);
+    EXPECT_GE(2 * opened.css, sizes[0].device);
 }
 
 }  // namespace
