@@ -14,8 +14,11 @@ set_target_properties(korvane2 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KORVANE2_SI
 set(host_scripts ${web}/line_editor.js ${web}/screen_reader.js ${web}/korvane2_host.js)
 # Of what a page may hand the runtime, it reads only what the host uses (which keeps korvane2.js smaller); the
 # program's few small blocks need no more than emscripten's small allocator, and text is decoded by the
-# TextDecoder that every browser and node has, without the runtime's own decoder besides.
-target_link_options(korvane2 PRIVATE -sASYNCIFY -sENVIRONMENT=web,node -sEXIT_RUNTIME=1 -sFILESYSTEM=0
+# TextDecoder that every browser and node has, without the runtime's own decoder besides. The module is
+# optimised for size where it is linked (-Oz, after the build type's level): a page is weighed by the bytes it is
+# sent, and the program does a few operations a line. (The sources keep the build type's level, which the
+# conversions' tests share; no level changes a figure.)
+target_link_options(korvane2 PRIVATE -Oz -sASYNCIFY -sENVIRONMENT=web,node -sEXIT_RUNTIME=1 -sFILESYSTEM=0
                                      -sMALLOC=emmalloc -sTEXTDECODER=2
                                      -sMODULARIZE -sEXPORT_NAME=korvane2
                                      "-sINCOMING_MODULE_JS_API=['instantiateWasm','wasmBinary','onExit']"
