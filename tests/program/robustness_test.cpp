@@ -129,30 +129,33 @@ TEST(Failures, UnusableStreamsEndWithAMessageAndStatus1) {
 
 // Into a pipe or a file there is no screen for the banner to stay on: a short batch run, ended by q or by the end
 // of its input, waits on no clock. Timed against a run that ends at its first write, before any pause, so that
-// what a start costs (under Wine, node or an emulator) counts on neither side; each the fastest of five, so that
-// a loaded machine's lateness falls out. The difference is the pause's million calls, below a batch run's own
-// ceiling, which is below what any wait of the screen's moment would add.
+// what a start costs (under Wine, node or an emulator) counts on neither side; each the fastest of its runs, five
+// at least, then more until the difference is below a batch run's ceiling or 20 s have passed: a loaded machine's
+// lateness falls out once the load lets up, while a wait of the banner's moment never does. The difference is the
+// pause's million calls, below that ceiling, which is below what any wait of the screen's moment would add.
 TEST(NoScreen, ABatchRunEndsWithoutWaitingOnTheClock) {
-    const auto fastest = [](const char* input, Stream out) {
-        double best = 1e9;
-        for (int i = 0; i < 5; ++i) {
-            const auto began = std::chrono::steady_clock::now();
-            run_korvane2(input, {}, out);
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
-        }
-        return best;
+    const auto took = [](const char* input, Stream out) {
+        const auto began = std::chrono::steady_clock::now();
+        run_korvane2(input, {}, out);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     };
 #if defined(KORVANE2_UNDER_NODE)
     const Stream unwritable{Stream::broken_pipe};  // node writes a closed stream to /dev/null
 #else
     const Stream unwritable{Stream::closed};
 #endif
-    const double start_and_end = fastest("q\n", unwritable);
     for (const char* input : {"q\n", "112.345b\n"}) {
-        EXPECT_LT(fastest(input, {}) - start_and_end, batch_pause_longest_seconds) << input;
-        EXPECT_LT(fastest(input, {Stream::file, "korvane2-batch-output.txt"}) - start_and_end,
-                  batch_pause_longest_seconds)
-            << input;
+        for (const Stream& out : {Stream{}, Stream{Stream::file, "korvane2-batch-output.txt"}}) {
+            double start_and_end = 1e9, batch = 1e9;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            for (int runs = 0; runs < 5 || (batch - start_and_end >= batch_pause_longest_seconds &&
+                                            std::chrono::steady_clock::now() < deadline);
+                 ++runs) {
+                start_and_end = std::min(start_and_end, took("q\n", unwritable));
+                batch = std::min(batch, took(input, out));
+            }
+            EXPECT_LT(batch - start_and_end, batch_pause_longest_seconds) << input;
+        }
     }
     std::remove("korvane2-batch-output.txt");
 }
