@@ -1600,6 +1600,9 @@ def on_requests(d, command, argument):
 FORGET = """(async () => {
   for (const registration of await navigator.serviceWorker.getRegistrations()) await registration.unregister();
   for (const name of await caches.keys()) await caches.delete(name);
+  // until the browser says no worker is left (WebKit lets one go a while after)
+  for (let waited = 0; (await navigator.serviceWorker.getRegistrations()).length > 0 && waited < 100; ++waited)
+    await new Promise(resolve => setTimeout(resolve, 50));
   localStorage.clear();
   sessionStorage.clear();
   return true;

@@ -61,8 +61,9 @@ foreach(engine Firefox WebKit)
   string(TOLOWER ${engine} name)
   add_test(NAME Web.Page.${engine} COMMAND ${native}/korvane2_page_tests)
   add_test(NAME Web.PageVisits.${engine} COMMAND ${native}/korvane2_page_visit_tests)
+  # One such browser at a time, each with its own display: side by side on two cores, they starve each other.
   set_tests_properties(Web.Page.${engine} Web.PageVisits.${engine} PROPERTIES
-                       ENVIRONMENT KORVANE2_PAGE_ENGINE=${name} TIMEOUT 600)
+                       ENVIRONMENT KORVANE2_PAGE_ENGINE=${name} TIMEOUT 600 RESOURCE_LOCK webdriver_browser)
 endforeach()
 
 # The worker's cache name, made by the build's own script from a small site of the test's, changed or not.
