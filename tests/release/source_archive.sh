@@ -9,8 +9,12 @@ build=$1
 source=$2
 
 # Files that git does not track, as an IDE or a developer leaves them in a checkout, must stay out of it.
+# Every build folder of the checkout makes its archive from it, and another's test may be making one at the same
+# time (two suites run side by side): each holds the checkout alone, its strays in it, until its archive is made.
 stray=()
 if [ -e "$source/.git" ]; then
+  exec 9>"$(git -C "$source" rev-parse --absolute-git-dir)/korvane2-source-archive.lock"
+  flock -w 300 9 || fail "another test held the checkout for 300 s"
   stray=("$source/.stray-notes-$$.txt" "$source/.stray-ide-$$")
   trap 'rm -rf "$scratch" "${stray[@]}"' EXIT
   echo "notes" >"${stray[0]}"
@@ -18,6 +22,7 @@ if [ -e "$source/.git" ]; then
 fi
 (cd "$build" && cpack --config CPackSourceConfig.cmake -G TGZ -B "$scratch/archive" >/dev/null)
 rm -rf "${stray[@]}"
+exec 9>&-
 archive=$(ls "$scratch"/archive/korvane2-*.tar.gz)
 top=$(basename "$archive" .tar.gz)
 [[ "$top" =~ ^korvane2-[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "archive name: $top"

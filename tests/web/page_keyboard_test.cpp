@@ -278,7 +278,8 @@ TEST_F(PageKeyboard, APhoneCopiesTheLapTimeByATap) {
     page->command("tapcontrol copy");
     EXPECT_EQ(page->command("clipboard"), std::vector<std::string>{"17.987"});
     EXPECT_EQ(page->command("focus"), std::vector<std::string>{"terminal"});  // typing goes on
-    EXPECT_EQ(page->command("heard").back(), "Copied 17.987.");
+    const std::vector<std::string> heard = page->command("heard");
+    EXPECT_EQ(heard.empty() ? "" : heard.back(), "Copied 17.987.");
     EXPECT_TRUE(page->where("Copied.").in_view) << "the copy made without a sign that can be seen";
     // A blank line changes nothing; the next answer is the one copied; an error line takes the control away.
     page->command("deliver android \\n");

@@ -711,11 +711,11 @@ TEST_F(WebPageStarting, SaysWhyItCannotRunAndHowToServeIt) {
         page->command(c.opened);
         const std::vector<std::string> said = status_once("status " + c.begins);
         ASSERT_EQ(said.size(), 2u) << c.opened << ", korvane2.wasm served " << c.served;
-        EXPECT_EQ(said[0].rfind("status " + c.begins, 0), 0u) << said[0];
-        EXPECT_TRUE(said[0].size() >= c.ends.size() &&
-                    said[0].compare(said[0].size() - c.ends.size(), c.ends.size(), c.ends) == 0)
-            << said[0];
-        EXPECT_EQ(said[1], "terminal hidden") << c.opened << ", korvane2.wasm served " << c.served;
+        EXPECT_EQ(said.at(0).rfind("status " + c.begins, 0), 0u) << said.at(0);
+        EXPECT_TRUE(said.at(0).size() >= c.ends.size() &&
+                    said.at(0).compare(said.at(0).size() - c.ends.size(), c.ends.size(), c.ends) == 0)
+            << said.at(0);
+        EXPECT_EQ(said.at(1), "terminal hidden") << c.opened << ", korvane2.wasm served " << c.served;
     }
 }
 

@@ -214,7 +214,7 @@ TEST_F(Visit, TheSitesOwnAddressOpensOffline) {
     for (const char* address : {"", "index.html", "?from=home-screen"}) {
         const Lines started = page->command(std::string("start ") + address);
         ASSERT_EQ(started.size(), 1u);
-        EXPECT_TRUE(begins(started[0], "started")) << "/" << address << ": " << started[0];
+        EXPECT_TRUE(begins(started.at(0), "started")) << "/" << address << ": " << started.at(0);
         expect_menu();
     }
     enter("112.345b");
@@ -283,10 +283,10 @@ TEST_F(Visit, APageThatNeverStartsFailsWithinAMinute) {
     const Lines started = page->command("start");
     const auto took = std::chrono::steady_clock::now() - begun;
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_TRUE(begins(started[0], "not started within ")) << started[0];
-    EXPECT_NE(started[0].find("waiting for the first menu, the page saying: korvane2 could not start"),
+    EXPECT_TRUE(begins(started.at(0), "not started within ")) << started.at(0);
+    EXPECT_NE(started.at(0).find("waiting for the first menu, the page saying: korvane2 could not start"),
               std::string::npos)
-        << started[0];
+        << started.at(0);
     EXPECT_LT(took, std::chrono::seconds(60));
 }
 
@@ -382,9 +382,9 @@ TEST_F(Visit, AFailedStartSaysWhatFailedAndTriesAgainWithoutAReload) {
         page->command("open");
         Lines said = status_once("status korvane2 could not");
         ASSERT_EQ(said.size(), 2u);
-        EXPECT_TRUE(begins(said[0], "status " + c.says)) << said[0];
-        EXPECT_EQ(said[0].find("http.server"), std::string::npos) << said[0];
-        EXPECT_EQ(said[1], "terminal hidden");
+        EXPECT_TRUE(begins(said.at(0), "status " + c.says)) << said.at(0);
+        EXPECT_EQ(said.at(0).find("http.server"), std::string::npos) << said.at(0);
+        EXPECT_EQ(said.at(1), "terminal hidden");
         page->command(std::string("serve ") + c.file + " as is");
         page->command("click retry");  // the mouse's click, which gives the button the keyboard
         expect_menu();
@@ -456,7 +456,7 @@ TEST_F(Visit, LargerTextIsTwiceTheFittedSizeAndTheViewFollowsTheCursor) {
         const Lines seen = page->command("seen At Bristol|SPEED IN MPH");
         ASSERT_EQ(seen.size(), 7u);
         if (w.answer_in_view) {
-            EXPECT_EQ(seen[1], "At Bristol's row: in view");
+            EXPECT_EQ(seen.at(1), "At Bristol's row: in view");
         }
         EXPECT_EQ(seen[3], "SPEED IN MPH's row: in view");
         EXPECT_EQ(Lines(seen.begin() + 4, seen.end()), (Lines{"cursor: inside", "page: fits", "footer: inside"}));
@@ -596,7 +596,7 @@ TEST_F(Visit, TypingAfterTryAgainIsAnswered) {
     page->command("forget");
     page->command("serve xterm.js cut");
     page->command("open");
-    EXPECT_TRUE(begins(status_once("status korvane2 could not")[0], "status korvane2 could not load its files"));
+    EXPECT_TRUE(begins(status_once("status korvane2 could not").at(0), "status korvane2 could not load its files"));
     page->command("serve xterm.js held");
     page->command("click retry");
     enter("112.345b");
@@ -700,7 +700,7 @@ TEST_F(Visit, TheAnswerAndThePromptAreInViewAtEverySize) {
         Lines one = menu_below(bristol_112);
         one[menu_prompt_row + 1] = prompt + "1";
         expect_screen(one, prompt_end + 1, menu_prompt_row + 1);
-        EXPECT_EQ(page->command("seen")[0], "cursor: inside");
+        EXPECT_EQ(page->command("seen").at(0), "cursor: inside");
         page->command("key Backspace");
         enter("112.345B");
         expect_answer(bad_letter);
@@ -716,15 +716,15 @@ TEST_F(Visit, PageUpAndPageDownMoveTheView) {
     expect_menu();
     page->command("click larger");
     const std::string top = "This program will find";
-    EXPECT_EQ(page->command("seen " + top)[1], top + "'s row: not in view");
+    EXPECT_EQ(page->command("seen " + top).at(1), top + "'s row: not in view");
     for (const char* up : {"key PageUp", "key ShiftPageUp"}) {
         SCOPED_TRACE(up);
         page->command(up);
         page->command(up);
-        EXPECT_EQ(page->command("seen " + top)[1], top + "'s row: in view");
+        EXPECT_EQ(page->command("seen " + top).at(1), top + "'s row: in view");
         page->command(std::string(up) == "key PageUp" ? "key PageDown" : "key ShiftPageDown");
         page->command(std::string(up) == "key PageUp" ? "key PageDown" : "key ShiftPageDown");
-        EXPECT_EQ(page->command("seen")[0], "cursor: inside");
+        EXPECT_EQ(page->command("seen").at(0), "cursor: inside");
     }
     expect_menu();
 }
