@@ -27,7 +27,7 @@
 //   them by default. The main thread may be held in a read of a pipe or a write that the key does not cut short;
 //   in a console read that it does cut short, it must get no further.
 // - The web platform has none of its own: the page's keys are the line editor's, and under node the program's
-//   host (web/korvane2_host.js) takes the signals as the POSIX program does.
+//   host (web/node_host.js) takes the signals as the POSIX program does.
 #ifndef KORVANE2_CONSOLE_PLATFORM_H
 #define KORVANE2_CONSOLE_PLATFORM_H
 

@@ -10,8 +10,11 @@ set_target_properties(korvane2 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KORVANE2_SI
 # Asyncify lets a read wait for the page's keyboard without a thread; the runtime exits with the program, which
 # names its host in the script run ahead of it. The program opens no files. korvane2.js defines the function
 # korvane2, each call a new instance of the module, started at once; node runs one when it runs the file.
-# The page's line editor and what it tells a screen reader come first: the host builds on them.
-set(host_scripts ${web}/line_editor.js ${web}/screen_reader.js ${web}/korvane2_host.js)
+# The host's components, one a file, are joined in this order; each defines what the files after it use (its
+# opening comment says what), and korvane2_host.js, last, chooses the page's host or node's.
+set(host_scripts ${web}/line_editor.js ${web}/typing.js ${web}/clipboard.js ${web}/page_keys.js
+                 ${web}/screen_reader.js ${web}/lap_time_copy.js ${web}/page_host.js ${web}/node_host.js
+                 ${web}/korvane2_host.js)
 # Of what a page may hand the runtime, it reads only what the host uses (which keeps korvane2.js smaller); the
 # program's few small blocks need no more than emscripten's small allocator, and text is decoded by the
 # TextDecoder that every browser and node has, without the runtime's own decoder besides. The module is
@@ -51,19 +54,24 @@ add_custom_command(OUTPUT ${xterm}/lib/xterm.mjs ${xterm}/css/xterm.css ${xterm}
                    DEPENDS ${web}/package.json ${web}/package-lock.json
                    COMMENT "Installing the pinned xterm.js" VERBATIM)
 # The terminal's module keeps the name xterm.js, which every host serves as JavaScript (a module must be).
+# page.js is written from its components in web/page/, ES modules that esbuild joins into the one script, as
+# strict as each module is.
+set(page_scripts ${web}/page.js ${web}/page/fit.js ${web}/page/files.js ${web}/page/first_screen.js
+                 ${web}/page/messages.js ${web}/page/runs.js ${web}/page/worker_registration.js)
 set(site_files ${KORVANE2_SITE_DIR}/page.js
                ${KORVANE2_SITE_DIR}/korvane2.webmanifest ${KORVANE2_SITE_DIR}/xterm.js
                ${KORVANE2_SITE_DIR}/xterm.css ${KORVANE2_SITE_DIR}/xterm-LICENSE.txt)
 # Of the terminal's module, its last line names a source map that the package does not hold.
 add_custom_command(OUTPUT ${site_files}
                    COMMAND ${CMAKE_COMMAND} -E copy ${web}/korvane2.webmanifest ${KORVANE2_SITE_DIR}
-                   COMMAND ${minify_js} ${web}/page.js --outfile=${KORVANE2_SITE_DIR}/page.js
+                   COMMAND ${minify_js} --bundle --format=iife "--banner:js='use strict';" ${web}/page.js
+                           --outfile=${KORVANE2_SITE_DIR}/page.js
                    COMMAND ${CMAKE_COMMAND} -DINPUT=${xterm}/lib/xterm.mjs -DOUTPUT=${KORVANE2_SITE_DIR}/xterm.js
                            -P ${PROJECT_SOURCE_DIR}/cmake/web_source_map_dropped.cmake
                    COMMAND ${minify} --target=chrome100,firefox115,safari15 ${xterm}/css/xterm.css
                            --outfile=${KORVANE2_SITE_DIR}/xterm.css
                    COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/LICENSE ${KORVANE2_SITE_DIR}/xterm-LICENSE.txt
-                   DEPENDS ${web}/page.js ${web}/korvane2.webmanifest ${xterm}/lib/xterm.mjs
+                   DEPENDS ${page_scripts} ${web}/korvane2.webmanifest ${xterm}/lib/xterm.mjs
                            ${xterm}/css/xterm.css ${xterm}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/web_source_map_dropped.cmake
                    COMMENT "Writing the web page" VERBATIM)
 
