@@ -4,7 +4,7 @@
 // with a way to try again (messages.js); the page's other files fetched again where they did not come
 // (files.js); each run of the program (runs.js); and the service worker that keeps the site's files for use
 // offline (worker_registration.js). Here they are put together, in the order the page starts.
-import {fitTerminal, largerText} from './page/fit.js';
+import {fitFirstScreen, fitTerminal, largerText} from './page/fit.js';
 import {loadFiles} from './page/files.js';
 import {typingPlace} from './page/first_screen.js';
 import {cannotRunHere, offerRetry} from './page/messages.js';
@@ -15,6 +15,8 @@ const firstScreen = document.getElementById('first-screen');
 let term = null;
 
 largerText(function () { typingPlace(term); });
+fitFirstScreen();
+window.addEventListener('resize', function () { fitFirstScreen(); });
 offerRetry();
 if (!cannotRunHere()) {
   loadFiles(function begin(Terminal) {

@@ -89,12 +89,10 @@ const std::map<std::string, const char*> chromium_only = {
     {"NoWindowScrolls", "a phone (touch, its size, its pixels) is DevTools' emulation"},
     {"AnOpenedKeyboardKeepsTheTextsSize", "a phone and its keyboard are DevTools' emulation"},
     // What fails in one engine, as seen there: a fault of the page in that engine, still to be mended.
-    {"firefox:NothingMovesWhenTheTerminalTakesOver",
-     "fails in Firefox: the menu moves up to 25 px when the terminal takes over from the first screen"},
-    {"firefox:OpenedZoomedTheTextIsNeverSmaller",
-     "fails in Firefox: opened at 300% the text is 22.2 device px, at 200% 24.0"},
     {"firefox:ZoomEnlargesTheText",
-     "fails in Firefox: at 200% the text is 22.5 CSS px, less than twice the 12.0 it is fitted to in that window"},
+     "fails in Firefox: at 200% the text is 22.6 CSS px, less than twice the 11.6 of the window it is measured "
+     "against; that window (640x400 at ratio 1) keeps Firefox's outer size of 1280, as WebKit's 200% zoom does, "
+     "so the page enlarges it as zoomed (8.7 fitted)"},
     {"webkit:TheFirstScreenComesWithThePageAndWhatIsTypedMeanwhileIsAnswered",
      "fails in WebKit now and then on a loaded machine: with xterm.js held back, the first screen's field has not "
      "taken the keyboard 20 s after the page opened"},

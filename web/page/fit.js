@@ -20,12 +20,48 @@ export function largerText(typingPlace) {
     larger.setAttribute('aria-pressed', String(enlarged));
     if (refit !== null) {
       refit();
-    } else {
+    } else if (!fitFirstScreen()) {
       firstScreen.style.fontSize = '';
       if (enlarged) firstScreen.style.fontSize = 2 * parseFloat(getComputedStyle(firstScreen).fontSize) + 'px';
     }
     typingPlace();
   });
+}
+
+// Until there is a terminal, the first screen fits the window as the terminal will: the same font at the size
+// the terminal takes, its cells as wide as the font's, its rows the font's height rounded up to whole device
+// pixels, as the terminal rounds them, so that nothing moves when it takes over. Returns whether it could
+// measure the font (else the style sheet's fit stays).
+let measure = null;
+export function fitFirstScreen() {
+  if (refit !== null || !firstScreen.isConnected || box.hidden) return true;
+  if (measure === null) {
+    if (typeof OffscreenCanvas !== 'function') return false;
+    measure = new OffscreenCanvas(1, 1).getContext('2d');
+  }
+  const family = getComputedStyle(firstScreen).fontFamily;
+  const ratio = window.devicePixelRatio || 1;
+  function cell(size) {
+    measure.font = size + 'px ' + family;
+    const metrics = measure.measureText('W');
+    const height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
+    return {width: metrics.width, height: height, row: Math.ceil(height * ratio) / ratio};
+  }
+  const around = getComputedStyle(box);  // the terminal's padding
+  const roomWidth = view.clientWidth - parseFloat(around.paddingLeft) - parseFloat(around.paddingRight);
+  const roomHeight = view.clientHeight - parseFloat(around.paddingTop) - parseFloat(around.paddingBottom);
+  const unit = cell(100);
+  if (!(unit.width > 0 && unit.height > 0)) return false;
+  let size = Math.min(roomWidth / (80 * unit.width / 100),
+                      Math.floor(roomHeight * ratio / 25) / ratio / (unit.height / 100));
+  for (let step = 0; step < 8 && size > 1 && 25 * cell(size).row > roomHeight; ++step) size *= 0.995;
+  if (enlarged) size *= 2;
+  const shown = cell(size);
+  firstScreen.style.fontSize = size + 'px';
+  firstScreen.style.lineHeight = shown.row + 'px';
+  firstScreen.style.height = 25 * shown.row + 'px';
+  firstScreen.style.width = 80 * shown.width + 'px';
+  return true;
 }
 
 // Fits the terminal `term`, open in the page, now and whenever the window changes; returns fit(), which fits it
@@ -42,7 +78,8 @@ export function fitTerminal(term) {
   // shows it by its layout (narrower than the window) or only by its pixel ratio, as a dense screen does: its
   // text is never smaller on the screen than fitted at no zoom to a window of that size. The view then follows the cursor. The terminal's size grows in proportion
   // to its font, but for the rounding of its cells to whole pixels: from the same first size, one step scales
-  // it, a few more take it back inside.
+  // it, a few more close in on the largest size that fits. Before there is a terminal, the first screen is fitted
+  // the same way (fitFirstScreen).
   const touch = window.matchMedia('(pointer: coarse)');
   const openedRatio = window.devicePixelRatio || 1;
   const opened = {outerWidth: window.outerWidth, innerWidth: window.innerWidth, outerHeight: window.outerHeight,
@@ -51,17 +88,23 @@ export function fitTerminal(term) {
   let tallest = {width: -1, height: 0};  // the tallest window of this width, on a touch screen
   function fitted(screen, roomWidth, roomHeight) {
     let size = 16;
-    term.options.fontSize = size;
-    for (let step = 0; step < 8; ++step) {
+    let fits = 0;  // the largest size tried that fits, and the smallest that does not
+    let over = Infinity;
+    for (let step = 0; step < 12; ++step) {
+      term.options.fontSize = size;
       const outer = box.getBoundingClientRect();
       const shown = screen.getBoundingClientRect();
       const ratio = Math.min((roomWidth - (outer.width - shown.width)) / shown.width,
                              (roomHeight - (outer.height - shown.height)) / shown.height);
-      if (ratio >= 1 && (ratio < 1.03 || step > 0)) break;
-      size = Math.max(1, step === 0 ? size * ratio : size * Math.min(ratio, 0.98));
-      term.options.fontSize = size;
+      if (ratio >= 1) fits = Math.max(fits, size);
+      else over = Math.min(over, size);
+      if ((ratio >= 1 && ratio < 1.005) || over - fits < 0.04) break;
+      // scaled by the ratio until a size that fits and one that does not are known, then half way between
+      size = fits > 0 && over < Infinity ? (fits + over) / 2 : Math.max(1, size * ratio);
     }
-    return size;
+    if (fits === 0) fits = Math.max(1, size / 2);
+    if (term.options.fontSize !== fits) term.options.fontSize = fits;
+    return fits;
   }
   // The layout's zoom: the window's inner size shrunk both ways, its outer size kept (a turned phone, a keyboard
   // or a resized window change the two together, or one way only).
