@@ -97,15 +97,8 @@ const std::map<std::string, const char*> chromium_only = {
      "fails in Firefox: opened at 300% the text is 22.2 device px, at 200% 24.0"},
     {"firefox:ZoomEnlargesTheText",
      "fails in Firefox: at 200% the text is 22.5 CSS px, less than twice the 12.0 it is fitted to in that window"},
-    {"webkit:TheFirstScreenComesWithThePageAndWhatIsTypedMeanwhileIsAnswered",
-     "fails in WebKit now and then on a loaded machine: with xterm.js held back, the first screen's field has not "
-     "taken the keyboard 20 s after the page opened"},
-    {"webkit:AFailedStartSaysWhatFailedAndTriesAgainWithoutAReload",
-     "fails in WebKit: with xterm.js's connection dropped, the page says nothing below its terminal"},
     {"webkit:TypingAfterTryAgainIsAnswered",
-     "fails in WebKit: with xterm.js's connection dropped, the page says nothing below its terminal"},
-    {"webkit:NothingTypedBeforeTheProgramRunsIsLost",
-     "fails in WebKit: with xterm.css held back, the first screen's middle cannot be found to be clicked"},
+     "fails in WebKit: a line typed after Try again, while xterm.js is still held back, is never answered"},
 };
 
 class Visit : public testing::Test {
