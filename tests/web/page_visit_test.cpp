@@ -89,8 +89,6 @@ const std::map<std::string, const char*> chromium_only = {
     {"NoWindowScrolls", "a phone (touch, its size, its pixels) is DevTools' emulation"},
     {"AnOpenedKeyboardKeepsTheTextsSize", "a phone and its keyboard are DevTools' emulation"},
     // What fails in one engine, as seen there: a fault of the page in that engine, still to be mended.
-    {"firefox:TypingAfterTryAgainIsAnswered",
-     "fails in Firefox: a line typed after Try again, while xterm.js is still held back, is never answered"},
     {"firefox:NothingMovesWhenTheTerminalTakesOver",
      "fails in Firefox: the menu moves up to 25 px when the terminal takes over from the first screen"},
     {"firefox:OpenedZoomedTheTextIsNeverSmaller",

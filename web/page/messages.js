@@ -1,6 +1,8 @@
 // What korvane2's page says in its status line: the loading line, and in plain words what keeps the program from
 // running, with a way to try again where trying can help. Part of page.js.
 
+import {typeOnFirstScreen} from './first_screen.js';
+
 const status = document.getElementById('status');
 const retry = document.getElementById('retry');
 const box = document.getElementById('terminal');
@@ -33,13 +35,15 @@ function loading() {
   status.hidden = false;
 }
 
-// "Try again" shows the loading line and tries again.
+// "Try again" shows the loading line and tries again; what is typed meanwhile goes into the first screen's line,
+// as it did before the try (the button it was pressed on is gone).
 export function offerRetry() {
   retry.addEventListener('click', function () {
     if (retryWith === null) return;
     const tryAgain = retryWith;
     retryWith = null;
     loading();
+    typeOnFirstScreen();
     tryAgain();
   });
 }
