@@ -1619,6 +1619,8 @@ def holds(browser, expression):
 
 @handles(WEBDRIVER, "forget")
 def forget(d, command="forget", argument=""):
+    if hasattr(d.browser, "restart"):
+        d.browser.restart()
     d.browser.navigate(d.address + BLANK.lstrip("/"))
     until(lambda: holds(d.browser, "location.pathname === %s && document.readyState === 'complete'"
                                      % json.dumps(BLANK)), "a blank page of the site")

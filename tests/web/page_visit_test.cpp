@@ -93,15 +93,8 @@ const std::map<std::string, const char*> chromium_only = {
      "fails in Firefox: at 200% the text is 22.6 CSS px, less than twice the 11.6 of the window it is measured "
      "against; that window (640x400 at ratio 1) keeps Firefox's outer size of 1280, as WebKit's 200% zoom does, "
      "so the page enlarges it as zoomed (8.7 fitted)"},
-    {"webkit:TheFirstScreenComesWithThePageAndWhatIsTypedMeanwhileIsAnswered",
-     "fails in WebKit now and then on a loaded machine: with xterm.js held back, the first screen's field has not "
-     "taken the keyboard 20 s after the page opened"},
-    {"webkit:AFailedStartSaysWhatFailedAndTriesAgainWithoutAReload",
-     "fails in WebKit: with xterm.js's connection dropped, the page says nothing below its terminal"},
     {"webkit:TypingAfterTryAgainIsAnswered",
-     "fails in WebKit: with xterm.js's connection dropped, the page says nothing below its terminal"},
-    {"webkit:NothingTypedBeforeTheProgramRunsIsLost",
-     "fails in WebKit: with xterm.css held back, the first screen's middle cannot be found to be clicked"},
+     "fails in WebKit: a line typed after Try again, while xterm.js is still held back, is never answered"},
 };
 
 class Visit : public testing::Test {

@@ -322,15 +322,28 @@ class WebKit(Keyboard):
         self.driver = subprocess.Popen(["WebKitWebDriver", "--port=%d" % port], env=dict(os.environ, DISPLAY=name), stdin=subprocess.DEVNULL,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         self.base = "http://127.0.0.1:%d" % port
-        capabilities = {"pageLoadStrategy": "none",
-                        "webkitgtk:browserOptions": {"binary": self.MINIBROWSER, "args": ["--automation"]}}
         wait_for(lambda: socket.create_connection(("127.0.0.1", port), timeout=1).close() or True,
                  "WebKitWebDriver listening", START_DEADLINE)
+        self.begin()
+        rect = self.http("GET", self.session + "/window/rect")
+        self.default = (rect["width"], rect["height"])
+        self.window = None  # the viewport's size asked for, None: the window's own
+
+    def begin(self):
+        capabilities = {"pageLoadStrategy": "none",
+                        "webkitgtk:browserOptions": {"binary": self.MINIBROWSER, "args": ["--automation"]}}
         session = self.http("POST", "/session", {"capabilities": {"alwaysMatch": capabilities}}, START_DEADLINE)
         self.session = "/session/" + session["sessionId"]
         self.seen = 0  # the page's console entries already answered
-        rect = self.http("GET", self.session + "/window/rect")
-        self.default = (rect["width"], rect["height"])
+
+    def restart(self):
+        """A new browser, of the same window's size. WebKit keeps the files of a page it has left in memory, even
+        those sent no-store, and the next page of the site takes them from there without asking the server: a
+        first visit needs a browser that has seen none."""
+        self.http("DELETE", self.session)
+        self.begin()
+        if self.window is not None:
+            self.viewport(*self.window, 1)
 
     def http(self, method, path, body=None, deadline=DEADLINE + 5):
         request = urllib.request.Request(self.base + path, method=method,
@@ -376,6 +389,7 @@ class WebKit(Keyboard):
             raise Unable("WebKitWebDriver sets no device pixel ratio")
         if width is not None and width < self.NARROWEST:
             raise Unable("MiniBrowser's window goes no narrower than %d px" % self.NARROWEST)
+        self.window = (width, height) if width is not None else None
         width, height = (width, height) if width is not None else self.default
         # The window holds the viewport and its frame: the frame's size is what the window has more.
         for _ in range(3):
