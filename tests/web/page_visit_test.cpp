@@ -95,8 +95,6 @@ const std::map<std::string, const char*> chromium_only = {
      "fails in Firefox: opened at 300% the text is 22.2 device px, at 200% 24.0"},
     {"firefox:ZoomEnlargesTheText",
      "fails in Firefox: at 200% the text is 22.5 CSS px, less than twice the 12.0 it is fitted to in that window"},
-    {"webkit:TypingAfterTryAgainIsAnswered",
-     "fails in WebKit: a line typed after Try again, while xterm.js is still held back, is never answered"},
 };
 
 class Visit : public testing::Test {
