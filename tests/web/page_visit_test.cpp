@@ -93,8 +93,6 @@ const std::map<std::string, const char*> chromium_only = {
      "fails in Firefox: at 200% the text is 22.6 CSS px, less than twice the 11.6 of the window it is measured "
      "against; that window (640x400 at ratio 1) keeps Firefox's outer size of 1280, as WebKit's 200% zoom does, "
      "so the page enlarges it as zoomed (8.7 fitted)"},
-    {"webkit:TypingAfterTryAgainIsAnswered",
-     "fails in WebKit: a line typed after Try again, while xterm.js is still held back, is never answered"},
 };
 
 class Visit : public testing::Test {
