@@ -1019,7 +1019,7 @@ def on_open(d, command, argument):
     without = None
     if argument == "nowasm":
         without = d.browser.call("Page.addScriptToEvaluateOnNewDocument",
-                               source="delete window.WebAssembly;")["identifier"]
+                                 source="delete window.WebAssembly;")["identifier"]
     url = "file://" + os.path.abspath(os.path.join(d.site, "index.html")) if argument == "file" else d.address
     d.browser.open_page(url, past_worker=True)
     # "early": once the page's own text is there and its line has the keyboard, its scripts perhaps
@@ -1067,13 +1067,13 @@ def on_viewport(d, command, argument):
     else:
         width, height, scale, kind, *zoom = argument.split()
         d.browser.call("Emulation.setDeviceMetricsOverride", width=int(width), height=int(height),
-                     deviceScaleFactor=float(scale), mobile=kind == "mobile")
+                       deviceScaleFactor=float(scale), mobile=kind == "mobile")
         d.browser.call("Emulation.setTouchEmulationEnabled", enabled=kind == "mobile")
-        # The window's own size, in the screen's units: a desktop's zoomed as the d.browser zooms, a
+        # The window's own size, in the screen's units: a desktop's zoomed as the browser zooms, a
         # phone's the viewport's.
         times = float(zoom[0]) if zoom else float(scale) if kind == "desktop" else 1
         d.browser.call("Browser.setWindowBounds", windowId=window,
-                     bounds={"width": round(int(width) * times), "height": round(int(height) * times)})
+                       bounds={"width": round(int(width) * times), "height": round(int(height) * times)})
     # Once the page has had a frame to take the new size in.
     d.browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
     return []
@@ -1121,7 +1121,7 @@ def on_phone(d, command, argument):
         d.browser.call("Network.emulateNetworkConditions", **PHONE)
     else:
         d.browser.call("Network.emulateNetworkConditions", offline=False, latency=0,
-                     downloadThroughput=-1, uploadThroughput=-1)
+                       downloadThroughput=-1, uploadThroughput=-1)
     return []
 
 
@@ -1372,7 +1372,7 @@ def on_compose(d, command, argument):
     answer = []
     for end in range(1, len(argument) + 1):
         d.browser.call("Input.imeSetComposition", text=argument[:end], selectionStart=end,
-                     selectionEnd=end)
+                       selectionEnd=end)
     d.browser.call("Input.insertText", text=argument)
     # The terminal takes the committed text in a timer of its own: answer once it has, so that what
     # is typed next comes after it, as a person's next key would.
@@ -1404,7 +1404,7 @@ def on_keydown(d, command, argument):
 @handles(CHROMIUM, "composing")
 def on_composing(d, command, argument):
     d.browser.call("Input.imeSetComposition", text=argument, selectionStart=len(argument),
-                 selectionEnd=len(argument))
+                   selectionEnd=len(argument))
     return []
 
 
@@ -1443,7 +1443,7 @@ def on_doubleclick(d, command, argument):
     for count in (1, 2) if command == "doubleclick" else (1,):
         for kind in ("mousePressed", "mouseReleased"):
             d.browser.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button,
-                         clickCount=count)
+                           clickCount=count)
     if command == "rightclick" and d.browser.evaluate(MENU_OVER) == "under":
         answer = ["under"]
     return answer
@@ -1481,11 +1481,11 @@ def on_tap(d, command, argument):
         x, y = d.browser.evaluate(MIDDLE % json.dumps(argument))
     d.browser.call("Emulation.setTouchEmulationEnabled", enabled=True)
     d.browser.evaluate(AWAIT_CLICK)
-    # The finger lifted at once, however slowly the d.browser answers: never held long enough to be a
-    # long press. The d.browser makes the tap's click from the two afterwards: answer once it has
+    # The finger lifted at once, however slowly the browser answers: never held long enough to be a
+    # long press. The browser makes the tap's click from the two afterwards: answer once it has
     # been taken in (the keyboard's focus goes with it), and only then end the touch screen.
     d.browser.calls(("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]}),
-                  ("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []}))
+                    ("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []}))
     if not d.browser.evaluate(CLICKED):
         raise RuntimeError("the tap made no click within %.0f s" % (DEADLINE / 2))
     d.browser.call("Emulation.setTouchEmulationEnabled", enabled=False)
