@@ -11,7 +11,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS korvane2.cpp cons
                                                                  cmake/user_text_facts.cmake)
 # Every user's text, as the downloads carry it (but with this system's line ends), for the tests that read them.
 foreach(text README-dos.txt README-windows.txt README-linux.txt)
-  configure_file(doc/${text} user_texts/${text} @ONLY)
+  korvane2_user_text(doc/${text} user_texts/${text})
 endforeach()
 
 # cmake --install and cpack build what they install and nothing more: not the whole build, the tests with it, as
@@ -29,7 +29,7 @@ function(install_windows_text from name)
   if(ARGC GREATER 2)
     set(folder ${ARGV2})
   endif()
-  configure_file(${from} ${name} @ONLY NEWLINE_STYLE DOS)
+  korvane2_user_text(${from} ${name} NEWLINE_STYLE DOS)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name} DESTINATION ${folder})
 endfunction()
 
@@ -73,7 +73,7 @@ else()
   korvane2_install_builds(korvane2)
 endif()
 install(TARGETS korvane2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-configure_file(doc/korvane2.1.in korvane2.1 @ONLY)
+korvane2_user_text(doc/korvane2.1.in korvane2.1)
 set(doc_files)
 if(GZIP)
   add_custom_command(OUTPUT korvane2.1.gz

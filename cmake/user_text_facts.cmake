@@ -76,3 +76,17 @@ if(NOT KORVANE2_MAINTAINER MATCHES "<([^>]+)>")
   korvane2_fact_failed("the maintainer's address, KORVANE2_MAINTAINER")
 endif()
 set(KORVANE2_REPORT_TO ${CMAKE_MATCH_1})
+
+# A user's text with the facts above filled in. A text names each by a short word, so that a line with a fact in
+# it fits 80 columns as it is written as well as filled in: @TRACKS@, @TRACK_TABLE@, @SHORTEST@ and @LONGEST@
+# (the banner's seconds), @RELEASE_DATE@, @REPORT_TO@ (and the project's @PROJECT_VERSION@). Further arguments
+# go to configure_file.
+function(korvane2_user_text from to)
+  set(TRACKS ${KORVANE2_TRACKS})
+  set(TRACK_TABLE "${KORVANE2_TRACK_TABLE}")
+  set(SHORTEST ${KORVANE2_BANNER_SHORTEST})
+  set(LONGEST ${KORVANE2_BANNER_LONGEST})
+  set(RELEASE_DATE ${KORVANE2_RELEASE_DATE})
+  set(REPORT_TO ${KORVANE2_REPORT_TO})
+  configure_file(${from} ${to} @ONLY ${ARGN})
+endfunction()

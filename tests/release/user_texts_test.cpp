@@ -86,6 +86,23 @@ TEST(UserTexts, EachStatesTheBannersMomentAsTheScreensShowIt) {
     }
 }
 
+// A download's text is read on a screen of 80 columns (DOS's, a console, a terminal), with the cursor after the
+// line: every line fits in 79, as the download carries it and as it is written in the sources, where each fact
+// stands as its name.
+TEST(UserTexts, EachDownloadsTextFitsEightyColumnsFilledInAndAsWritten) {
+    for (const char* name : {"README-dos.txt", "README-windows.txt", "README-linux.txt"}) {
+        for (const std::string& path :
+             {std::string(KORVANE2_BUILD_DIR "/user_texts/") + name, std::string(KORVANE2_SOURCE_DIR "/doc/") + name}) {
+            std::istringstream lines(contents(path));
+            int number = 0;
+            for (std::string line; std::getline(lines, line);) {
+                ++number;
+                EXPECT_LE(line.size(), 79u) << path << ":" << number << ": " << line;
+            }
+        }
+    }
+}
+
 // The manual page's table: a row a track, in the menu's order of the report names, each with its letter and
 // the length of its lap.
 TEST(UserTexts, ManualPageListsEveryTrackWithItsLetter) {
